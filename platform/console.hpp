@@ -1,0 +1,42 @@
+// platform/console.hpp - the run time's console: its text colours, clearing, line input, waits.
+//
+// The console's colours are used by ClearScreen and the echo of typed input only; the kit's
+// writes take their colours as arguments.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/text.hpp"
+
+namespace platform {
+
+struct ColorPair {
+  uint8_t fg;
+  uint8_t bg;
+};
+
+// Takes NormalColors from the screen (blink bit cleared) and makes them the current colours.
+void SetUpConsole();
+ColorPair NormalColors();
+ColorPair CurrentTextColors();
+
+void ClearScreen();
+void SetTextColor(int fg);
+void SetTextBackground(int bg);
+void NormalVideo();
+
+// The longest line ReadInputLine accepts.
+constexpr int kInputLineMax = 126;
+// Reads a line typed at the cursor, echoed in the current text colours from the cursor on;
+// Backspace edits, Enter ends. The line replaces *line. Characters typed in the terminal
+// arrive as code page 437 bytes.
+void ReadInputLine(String* line);
+
+// True when a keyboard key is waiting (mouse movements do not count).
+bool KeyWaiting();
+// Waits the given milliseconds; the screen is shown first.
+void Delay(int32_t milliseconds);
+// Resets the mouse driver when there is one; its reply is not used.
+void ResetMouse();
+
+}  // namespace platform

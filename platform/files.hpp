@@ -1,0 +1,32 @@
+// platform/files.hpp - the file services: reading the program's own file, writing text files.
+//
+// Every operation that can fail returns 0 or the I/O error's number (errno on POSIX systems),
+// so that the caller can end the program with that number as its exit code.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+struct File {
+  int handle = -1;
+};
+
+int OpenForReading(const char* path, File* file);
+int FileSize(File file, uint32_t* size);
+int FilePosition(File file, uint32_t* position);
+int SeekTo(File file, uint32_t position);
+// Reads up to count bytes; *got tells how many came. A read that ends early at the end of the
+// file is not an error.
+int ReadBlock(File file, void* buffer, uint32_t count, uint32_t* got);
+int CloseFile(File* file);
+
+// Creates (or empties) a file for writing.
+int CreateFile(const char* path, File* file);
+int WriteBytes(File file, const void* bytes, uint32_t count);
+int EraseFile(const char* path);
+
+// A directory entry of that name exists, whatever its kind or attributes.
+bool FileExists(const char* name);
+
+}  // namespace platform

@@ -1,0 +1,71 @@
+// platform/headless/headless.hpp - the test double behind the platform interface.
+//
+// A virtual screen (the cells of screen.hpp), input from a script, a virtual clock that Delay
+// advances without sleeping, a captured printer, a settable largest free block and faults on
+// demand. Tests drive the real core code through it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/kit.hpp"
+
+namespace headless {
+
+// The exit code RunProgram reports when the program waited for input and the script was empty.
+constexpr int kScriptExhausted = -1000;
+
+// Everything back to a fresh machine: blank screen in 7 on 0, cursor at 1,1 shown, no window
+// open, empty script, clock 0, colour display with a mouse, printer ready and empty, 600 KB free,
+// no faults. Also sets the console and the kit up, as the program's start-up does.
+void Reset();
+
+// Runs body until it returns (result 0 unless ExitProgram says otherwise) or until the program
+// ends through ExitProgram or FailProgram (their code). Blocks still allocated are released.
+int RunProgram(const std::function<void()>& body);
+// What FailProgram wrote to standard error in the last run, empty when nothing.
+const std::string& ErrorOutput();
+
+// Input script. Events become available when the virtual clock reaches their time (0: at once).
+void PushKey(platform::KeyCode key, uint64_t at_ms = 0);
+void PushKeys(const std::vector<platform::KeyCode>& keys);
+// Each byte of text as a key (bytes 128 to 255 as typed code page 437 characters), then Enter.
+void TypeLine(const std::string& cp437_text);
+// The mouse buttons held from that time on (kLeftButtonDown, kRightButtonDown).
+void SetButtonsAt(uint8_t buttons, uint64_t at_ms);
+int PendingEvents();
+int MouseResets();
+
+void SetColorDisplay(bool color);
+void SetMousePresent(bool present);
+// The attribute at the cursor when the program starts (NormalColors); 0x07 by default.
+void SetStartAttr(uint8_t attr);
+
+uint64_t NowMs();
+void SetLargestFreeBlock(uint32_t bytes);
+uint32_t BlocksInUse();
+void SetProgramPath(const std::string& path);
+
+// Printer: each job's bytes as sent; jobs left unfinished are not listed.
+void SetPrinterReady(bool ready);
+// The nth SendToPrinter call from now on fails (1 = the next one); 0 switches it off.
+void FailPrinterSendAt(int nth);
+const std::vector<std::vector<uint8_t>>& PrintJobs();
+
+// File faults: the nth ReadBlock from now on fails with errno (1 = the next one); 0 switches it
+// off.
+void FailReadAt(int nth, int error);
+
+// The screen for assertions and failure messages.
+std::string Row(int row);            // the 80 code page 437 bytes of a row
+std::string RowText(int row, int column, int length);
+uint8_t Char(int column, int row);
+uint8_t Attr(int column, int row);
+uint8_t Fg(int column, int row);
+uint8_t Bg(int column, int row);
+// All rows as UTF-8 glyphs, then all rows of attributes as hexadecimal digits (fg, bg).
+std::string Dump();
+
+}  // namespace headless

@@ -1,0 +1,42 @@
+// platform/screen.hpp - the video memory: 80 x 25 cells and the cursor.
+//
+// Every kit and console operation writes here and nowhere else; a backend shows these cells
+// (the terminal) or lets tests read them (headless). Columns and rows count from 1.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+constexpr int kColumns = 80;
+constexpr int kRows = 25;
+
+struct Cell {
+  uint8_t ch = ' ';    // a code page 437 byte
+  uint8_t attr = 0x07;  // background * 16 + foreground
+};
+
+enum class CursorShape : uint8_t { kHidden, kUnderline };
+
+struct CursorState {
+  int column = 1;
+  int row = 1;
+  CursorShape shape = CursorShape::kUnderline;
+};
+
+// The cell at (column, row); both must lie on the screen.
+Cell& CellAt(int column, int row);
+bool OnScreen(int column, int row);
+// Writes one cell when it lies on the screen; cells off the screen are dropped.
+void PutCell(int column, int row, uint8_t ch, uint8_t attr);
+
+CursorState& Cursor();
+
+// Counts every change of the cells, so that a backend can tell whether anything needs showing.
+uint32_t ScreenGeneration();
+
+// Test support: every cell written since the last call is marked, changed or not.
+void ClearTouched();
+bool Touched(int column, int row);
+
+}  // namespace platform
