@@ -1,0 +1,70 @@
+// startup/document.hpp - the document container inside the program's own file, and its state.
+//
+// OpenDocument reads the container once at start; ReadSectionBlock reads one section's block
+// each time it is shown. The buffers (SectionTable, CurrentSection, SectionBlock) are reached
+// only through the accessors below.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/console.hpp"
+#include "platform/files.hpp"
+#include "platform/text.hpp"
+
+namespace startup {
+
+constexpr int kSectionRecordSize = 67;
+constexpr int kMaxSections = 250;
+constexpr uint32_t kSectionTableSize = uint32_t{kMaxSections} * kSectionRecordSize;  // 16750
+constexpr uint32_t kSectionBlockSize = 50000;
+constexpr int kSectionTitleCapacity = 40;
+constexpr int kDocumentTitleCapacity = 60;
+
+// Offsets inside a SectionRecord.
+constexpr int kRecordTitle = 0;
+constexpr int kRecordSymbols = 41;
+constexpr int kRecordBlockPosition = 56;
+constexpr int kRecordBlockSize = 60;
+constexpr int kRecordPrintEnabled = 62;
+constexpr int kRecordTextColors = 63;
+constexpr int kRecordStatusColors = 65;
+
+// The file position of the document: the size of the program part of the file, fixed when the
+// program file is built.
+extern uint32_t DocumentOffset;
+
+extern platform::File ProgramFile;
+extern uint8_t SectionCount;
+extern platform::Text<kDocumentTitleCapacity> DocumentTitle;
+extern platform::ColorPair TitleColors;
+extern platform::ColorPair BackdropColors;
+extern uint8_t BackdropChar;
+extern uint8_t PrintEnabled;  // 0 off, anything else on
+extern platform::ColorPair TextColors;
+extern platform::ColorPair StatusColors;
+extern uint32_t BlockPosition;
+extern uint16_t BlockSize;
+extern uint16_t BlockLength;
+
+void OpenDocument();
+void ReadDocumentHeader();
+void ReadSectionBlock();
+// Makes record i (1 to SectionCount) of the SectionTable the section to show.
+void MakeSectionCurrent(int i);
+void ReleaseCurrentSection();
+void CloseDocument();
+
+// Record i (1 to SectionCount) of the SectionTable; null when there is no such record.
+const uint8_t* SectionRecordAt(int i);
+// The title field of a record, at most 40 characters.
+platform::TextView SectionTitle(const uint8_t* record);
+// The current section's record (67 bytes), null when there is none.
+const uint8_t* CurrentSection();
+// The current section's 15-byte SymbolTable.
+const uint8_t* CurrentSymbols();
+
+// The block read by ReadSectionBlock (BlockLength bytes), null when released.
+const uint8_t* SectionBlock();
+void ReleaseSectionBlock();
+
+}  // namespace startup

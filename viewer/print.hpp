@@ -1,0 +1,16 @@
+// viewer/print.hpp - print screen, print all and print to disk.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/text.hpp"
+
+namespace viewer {
+
+void PrintScreen(int16_t first, int16_t last);
+void PrintAll();
+void PrintToDisk();
+bool HasWildCards(platform::TextView name);
+bool CheckFileName(platform::TextView name);
+
+}  // namespace viewer
