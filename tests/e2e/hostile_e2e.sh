@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# tests/e2e/hostile_e2e.sh - damaged and hostile documents through the real viewer in tmux.
+#
+# Every case of hostile_documents.py is appended to the viewer stub and run in an 80 x 25 pane:
+# it is shown, or refused with one line on standard error and a non-zero status; no signal ends
+# it, a sanitizer build reports nothing, and the terminal is given back as it was. The cases
+# run with this build's stub and, when it is there, with the sanitizer build's too.
+#
+# Usage: hostile_e2e.sh BUILD_DIR [SOURCE_DIR]
+set -uo pipefail
+
+name=hostile_e2e
+build=$(cd "${1:-build}" && pwd)
+source_dir=$(cd "${2:-$(dirname "$0")/../..}" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+for tool in tmux python3; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "$name: skipped: $tool is not installed" >&2
+    exit 0
+  fi
+done
+stubs=()
+[[ -x "$build/selfdoc-viewer" ]] && stubs+=("$build/selfdoc-viewer")
+asan="$source_dir/build-asan/selfdoc-viewer"
+if [[ -x "$asan" && "$(realpath "$asan")" != "$(realpath "$build/selfdoc-viewer" 2>/dev/null)" ]]; then
+  stubs+=("$asan")
+fi
+if [[ ${#stubs[@]} -eq 0 ]]; then
+  echo "$name: skipped: $build/selfdoc-viewer is not built" >&2
+  exit 0
+fi
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/hostile-e2e.XXXXXX")
+source "$here/tmux_harness.sh"
+trap harness_cleanup EXIT
+start_server
+
+readonly kHint='Esc to Quit'
+# A sanitizer build starts and runs slower.
+export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1
+
+run_case() {
+  local stub_label=$1 doc=$2 expect=$3 detail=$4
+  local case_name
+  case_name=$(basename "$doc")
+  local label="$stub_label/$case_name"
+  local pane="c$((++case_number))"
+  local dir="$work/run/$pane"
+  run_in_pane "$pane" "$dir" "$doc"
+  case "$expect" in
+    text)
+      if wait_screen "$pane" "$detail"; then
+        row_of "$pane" 25 | grep -q 'Top=' || fail "$label: row 25 is not the status line"
+        check_case_screen "$pane" "$case_name" "$label"
+      else
+        fail "$label: the text ($detail) was not shown"
+        screen_of "$pane" >&2
+      fi
+      tmx send-keys -t "$pane" q
+      check_ended "$pane" "$dir" 0 "$label"
+      ;;
+    menu | empty)
+      if wait_screen "$pane" "$kHint" && wait_screen "$pane" "${expect/empty/$kHint}" 1; then
+        [[ $expect == menu ]] && ! wait_screen "$pane" "$detail" 1 &&
+          fail "$label: the menu does not show $detail"
+        check_case_screen "$pane" "$case_name" "$label"
+        if [[ $expect == empty ]]; then
+          tmx send-keys -t "$pane" Enter
+          wait_screen "$pane" "$detail" || fail "$label: the chosen section is not $detail"
+          tmx send-keys -t "$pane" q
+          wait_screen "$pane" "$kHint" || fail "$label: the menu did not come back"
+        fi
+      else
+        fail "$label: the contents menu was not shown"
+        screen_of "$pane" >&2
+      fi
+      tmx send-keys -t "$pane" Escape
+      check_ended "$pane" "$dir" 0 "$label"
+      ;;
+    refused)
+      local code=${detail%%|*} message=${detail#*|}
+      check_ended "$pane" "$dir" "$code" "$label"
+      local lines
+      lines=$(wc -l <"$dir/err")
+      [[ $lines -eq 1 ]] || fail "$label: $lines lines on standard error, expected one"
+      grep -Eq "^selfdoc-viewer: .*$message" "$dir/err" ||
+        fail "$label: the message is not about '$message': $(head -c 300 "$dir/err")"
+      ;;
+    warning)
+      wait_screen "$pane" 'has failed the self-verification test' ||
+        fail "$label: the self-check's warning was not shown"
+      tmx send-keys -t "$pane" Enter
+      check_ended "$pane" "$dir" 0 "$label"
+      ;;
+    *)
+      fail "$label: unknown expectation $expect"
+      ;;
+  esac
+  tmx kill-session -t "$pane" >/dev/null 2>&1 || true
+}
+
+# Checks of single cases beyond their pattern.
+check_case_screen() {
+  local pane=$1 case_name=$2 label=$3
+  case "$case_name" in
+    one-control-text)
+      # Each line on its own row, from its first glyph: no byte moved the cursor or cleared.
+      local i
+      for i in 1 2 3 4 5 6 7; do
+        row_of "$pane" "$i" | grep -q "^T$i " || fail "$label: row $i is not line T$i"
+      done
+      row_of "$pane" 2 | grep -q '^T2 ←\[2J←\[H end' || fail "$label: line T2 lost its glyphs"
+      ;;
+    multi-control-titles)
+      screen_of "$pane" | grep -q 'S2 ←\[2J←\[?1049l¢' || fail "$label: title S2 lost its glyphs"
+      ;;
+  esac
+}
+
+case_number=0
+for stub in "${stubs[@]}"; do
+  stub_label=normal
+  [[ "$stub" == "$asan" ]] && stub_label=sanitizer
+  docs="$work/docs-$stub_label"
+  if ! python3 "$here/hostile_documents.py" cases "$stub" "$docs" >"$work/table-$stub_label"; then
+    fail "$stub_label: the generator failed"
+    continue
+  fi
+  while IFS=$'\t' read -r case_name expect detail; do
+    run_case "$stub_label" "$docs/$case_name" "$expect" "$detail"
+  done <"$work/table-$stub_label"
+  echo "$name: $(wc -l <"$work/table-$stub_label") cases run with the $stub_label stub"
+done
+finish

@@ -1,0 +1,115 @@
+# tests/e2e/tmux_harness.sh - shared by the hardening scripts: a private tmux server, panes that
+# run a program under a shell which records the terminal's modes before and after it, and the
+# checks that the terminal was given back as it was.
+#
+# Source it after setting: name (the script's name, for messages), work (a scratch folder).
+
+socket="selfdoc-$name-$$"
+tmx() { tmux -L "$socket" "$@"; }
+failures=0
+
+harness_cleanup() {
+  tmux -L "$socket" kill-server >/dev/null 2>&1 || true
+  rm -rf "$work"
+}
+
+# The private server, with no status line so that a pane has all its rows.
+start_server() {
+  tmx -f /dev/null start-server \; set-option -g status off \; set-option -g exit-empty off
+}
+
+screen_of() { tmx capture-pane -p -t "$1" 2>/dev/null; }
+row_of() { screen_of "$1" | sed -n "${2}p"; }
+
+# Waits until the pane's screen matches the pattern (grep -E); about `seconds` at most.
+wait_screen() {
+  local pane=$1 pattern=$2 seconds=${3:-10} i
+  for ((i = 0; i < seconds * 20; i++)); do
+    if screen_of "$pane" | grep -Eq -- "$pattern"; then return 0; fi
+    sleep 0.05
+  done
+  return 1
+}
+
+wait_file() {
+  local file=$1 seconds=${2:-10} i
+  for ((i = 0; i < seconds * 20; i++)); do
+    [[ -s "$file" ]] && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+# Runs program (with arguments) in a new 80 x 25 session named pane; the shell around it writes
+# DIR/before and DIR/after (stty -a), DIR/err (the program's standard error), DIR/pid and
+# DIR/status, then shows DONE. The program replaces a shell of its own, so DIR/pid is its pid.
+run_in_pane() {
+  local pane=$1 dir=$2
+  shift 2
+  mkdir -p "$dir"
+  local quoted
+  printf -v quoted '%q ' "$@"
+  cat >"$dir/run.sh" <<SCRIPT
+stty -a >'$dir/before'
+sh -c 'echo \$\$ >"\$0"; err=\$1; shift; exec "\$@" 2>"\$err"' '$dir/pid' '$dir/err' $quoted
+echo \$? >'$dir/status'
+stty -a >'$dir/after'
+echo DONE
+sleep 600
+SCRIPT
+  tmx new-session -d -s "$pane" -x 80 -y 25 "env TERM=xterm-256color bash --norc '$dir/run.sh'"
+}
+
+fail() {
+  echo "$name: FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+# After the program in pane has ended: its status is the expected one (a pattern), no signal
+# ended it, nothing was reported by a sanitizer, and the terminal is as it was before.
+check_ended() {
+  local pane=$1 dir=$2 expected_status=$3 label=$4
+  if ! wait_file "$dir/status" 15; then
+    fail "$label: the program did not end"
+    echo "--- screen:" >&2
+    screen_of "$pane" >&2
+    return 1
+  fi
+  wait_file "$dir/after" 5 || true
+  local status
+  status=$(cat "$dir/status")
+  if [[ ! "$status" =~ ^($expected_status)$ ]]; then
+    fail "$label: exit status $status, expected $expected_status"
+    sed 's/^/    stderr: /' "$dir/err" >&2
+  fi
+  if ((status >= 128)); then fail "$label: ended by signal $((status - 128))"; fi
+  if grep -Eq 'Sanitizer|runtime error:|LeakSanitizer' "$dir/err"; then
+    fail "$label: a sanitizer reported a fault"
+    head -40 "$dir/err" >&2
+  fi
+  check_terminal "$pane" "$dir" "$label"
+}
+
+# The modes the pane's terminal is in now are those of a shell: the alternate screen off, no
+# mouse reporting, the cursor visible, and stty as before the program.
+check_terminal() {
+  local pane=$1 dir=$2 label=$3 flags
+  flags=$(tmx display-message -p -t "$pane" \
+    'alt=#{alternate_on} mouse=#{mouse_any_flag}#{mouse_button_flag}#{mouse_standard_flag}#{mouse_sgr_flag}#{mouse_utf8_flag} cursor=#{cursor_flag} title=#{pane_title}')
+  [[ "$flags" == *"alt=0 "* ]] || fail "$label: the alternate screen is still on ($flags)"
+  [[ "$flags" == *"mouse=00000 "* ]] || fail "$label: mouse reporting is still on ($flags)"
+  [[ "$flags" == *"cursor=1 "* ]] || fail "$label: the cursor is hidden ($flags)"
+  [[ "$flags" == *HACKED* ]] && fail "$label: the document changed the terminal's title ($flags)"
+  if [[ -f "$dir/before" && -f "$dir/after" ]] && ! cmp -s "$dir/before" "$dir/after"; then
+    fail "$label: the terminal's modes changed"
+    diff "$dir/before" "$dir/after" >&2 || true
+  fi
+}
+
+finish() {
+  if [[ $failures -ne 0 ]]; then
+    echo "$name: $failures check(s) failed" >&2
+    exit 1
+  fi
+  echo "$name: passed"
+}
