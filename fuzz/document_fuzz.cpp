@@ -104,8 +104,8 @@ void PushScript(int which) {
       headless::PushKeys(Keys{key::kEnd, key::kEnter, key::kEnd, key::kPgUp, 'q'});
       break;
     case 6:
-      headless::PushKeys({key::kDown, key::kDown, key::kEnter, key::kEnd, 'q', key::kPgDn,
-                          key::kEnter, 'q'});
+      headless::PushKeys(
+          {key::kDown, key::kDown, key::kEnter, key::kEnd, 'q', key::kPgDn, key::kEnter, 'q'});
       break;
     default:
       headless::PushKeys({' ', 'Z', 'a', key::kLeftButton, key::kPgDn, key::kRightButton});

@@ -67,10 +67,12 @@ def encode(lines):
     return symbols, block
 
 
-def padded(block, size):
-    """The block grown to size bytes with nibbles of symbol 0 that end no line."""
+def padded(block, size, symbols):
+    """The block grown to size bytes with nibbles of a symbol that ends no line: an unfinished
+    last line, which the decoder drops."""
     assert len(block) <= size
-    return block + bytes(size - len(block))
+    n = next(i for i, b in enumerate(symbols) if b != END_OF_LINE)
+    return block + bytes([n << 4 | n]) * (size - len(block))
 
 
 def record(title=b"Section", symbols=bytes(15), position=0, size=0, printing=1,
@@ -150,12 +152,12 @@ def cases(stub):
     wide = [bytes([0x80 + i % 100]) * 60 for i in range(552)]
     sym_wide, block_wide = encode(wide)
     add("one-block-50000", "text", r"Top= 1/552 ",
-        one_section(stub, padded(block_wide, 50000), sym_wide))
+        one_section(stub, padded(block_wide, 50000, sym_wide), sym_wide))
     add("one-block-50001", "refused", "201|larger than 50000",
-        one_section(stub, padded(block_wide, 50001), sym_wide))
+        one_section(stub, padded(block_wide, 50001, sym_wide), sym_wide))
     # The block size taken from the file's size would be 100 in its low 16 bits.
     add("one-block-65636", "refused", "201|larger than 50000",
-        one_section(stub, padded(block30, 65636), sym30))
+        one_section(stub, padded(block30, 65636, sym30), sym30))
     sym790, block790 = encode(numbered(790))
     add("one-lines-790", "text", r"Top= 1/790 ", one_section(stub, block790, sym790))
     sym791, block791 = encode(numbered(791))

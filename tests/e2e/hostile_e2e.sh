@@ -60,9 +60,10 @@ run_case() {
       check_ended "$pane" "$dir" 0 "$label"
       ;;
     menu | empty)
-      if wait_screen "$pane" "$kHint" && wait_screen "$pane" "${expect/empty/$kHint}" 1; then
-        [[ $expect == menu ]] && ! wait_screen "$pane" "$detail" 1 &&
+      if wait_screen "$pane" "$kHint"; then
+        if [[ $expect == menu ]] && ! wait_screen "$pane" "$detail" 1; then
           fail "$label: the menu does not show $detail"
+        fi
         check_case_screen "$pane" "$case_name" "$label"
         if [[ $expect == empty ]]; then
           tmx send-keys -t "$pane" Enter

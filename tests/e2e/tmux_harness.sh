@@ -82,7 +82,9 @@ check_ended() {
     fail "$label: exit status $status, expected $expected_status"
     sed 's/^/    stderr: /' "$dir/err" >&2
   fi
-  if ((status >= 128)); then fail "$label: ended by signal $((status - 128))"; fi
+  # A shell reports a death by signal N as 128 + N (signals go up to 64); the program's own
+  # codes lie outside that range.
+  if [[ ! "$status" =~ ^($expected_status)$ ]] && ((status > 128 && status <= 192)); then fail "$label: ended by signal $((status - 128))"; fi
   if grep -Eq 'Sanitizer|runtime error:|LeakSanitizer' "$dir/err"; then
     fail "$label: a sanitizer reported a fault"
     head -40 "$dir/err" >&2

@@ -1,0 +1,250 @@
+#!/usr/bin/env bash
+# tests/e2e/signals_e2e.sh - the viewer's terminal through signals, resizes, a closed terminal
+# and input that is no terminal.
+#
+# At each screen (contents menu, viewer, Find prompt, message box, help window): SIGINT, SIGTERM
+# and SIGHUP end the program by that signal; SIGTSTP gives the terminal back until the program
+# is continued (by a job-control shell's fg, and by a plain SIGCONT where no shell stops it),
+# after which the screen is painted again; a resize to 60 x 20 and back repaints the same
+# screen. Closing the pane ends the program, even with SIGHUP ignored. Standard input that is
+# no terminal is refused with one line. After every run the terminal is as before: alternate
+# screen off, no mouse reporting, cursor visible, the same stty settings.
+#
+# Usage: signals_e2e.sh BUILD_DIR [SOURCE_DIR]
+set -uo pipefail
+
+name=signals_e2e
+build=$(cd "${1:-build}" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+stub="$build/selfdoc-viewer"
+for tool in tmux python3; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "$name: skipped: $tool is not installed" >&2
+    exit 0
+  fi
+done
+if [[ ! -x "$stub" ]]; then
+  echo "$name: skipped: $stub is not built" >&2
+  exit 0
+fi
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/signals-e2e.XXXXXX")
+source "$here/tmux_harness.sh"
+trap harness_cleanup EXIT
+start_server
+
+# A menu of three sections with printing on (multi-plain): section 1 has 30 lines.
+python3 "$here/hostile_documents.py" cases "$stub" "$work/docs" >/dev/null || {
+  echo "$name: the document generator failed" >&2
+  exit 1
+}
+doc="$work/docs/multi-plain"
+# No printer: libcups finds no scheduler, so Alt-P says "Printer not ready".
+export CUPS_SERVER="$work/no-cups-here" PRINTER= LPDEST=
+
+readonly kMenu='Esc to Quit'
+readonly kViewer='Top= 1/30 '
+screens=(menu viewer prompt message help)
+
+# The keys from the start to a screen, and the pattern that shows it is there.
+marker_of() {
+  case $1 in
+    menu) echo "$kMenu" ;;
+    viewer) echo "$kViewer" ;;
+    prompt) echo '^Find : ' ;;
+    message) echo 'Printer not ready' ;;
+    help) echo 'Quit +- +Q' ;;
+  esac
+}
+goto_screen() {
+  local pane=$1 screen=$2
+  wait_screen "$pane" "$kMenu" || return 1
+  [[ $screen == menu ]] && return 0
+  tmx send-keys -t "$pane" Enter
+  wait_screen "$pane" "$kViewer" || return 1
+  case $screen in
+    prompt) tmx send-keys -t "$pane" f ;;
+    message) tmx send-keys -t "$pane" M-p ;;
+    help) tmx send-keys -t "$pane" '?' ;;
+  esac
+  wait_screen "$pane" "$(marker_of "$screen")"
+}
+# The keys that leave a screen and then the program.
+leave_from() {
+  local pane=$1 screen=$2
+  case $screen in
+    prompt | message) tmx send-keys -t "$pane" Enter ;;
+    help) tmx send-keys -t "$pane" q ;;
+  esac
+  if [[ $screen != menu ]]; then
+    wait_screen "$pane" "$kViewer" 5 || true
+    tmx send-keys -t "$pane" q
+    wait_screen "$pane" "$kMenu" 5 || true
+  fi
+  tmx send-keys -t "$pane" Escape
+}
+
+run_number=0
+new_run() {
+  pane="s$((++run_number))"
+  dir="$work/run/$pane"
+}
+
+pid_in() {
+  wait_file "$1/pid" 5 && cat "$1/pid"
+}
+
+# --- End signals at every screen.
+for screen in "${screens[@]}"; do
+  for sig in INT TERM HUP; do
+    new_run
+    label="SIG$sig at the $screen"
+    run_in_pane "$pane" "$dir" "$doc"
+    if goto_screen "$pane" "$screen"; then
+      kill -s "$sig" "$(pid_in "$dir")"
+      check_ended "$pane" "$dir" "$((128 + $(kill -l "$sig")))" "$label"
+    else
+      fail "$label: the screen did not come"
+      screen_of "$pane" >&2
+    fi
+    tmx kill-session -t "$pane" >/dev/null 2>&1
+  done
+done
+
+# --- A resize to 60 x 20 and back, at every screen: the notice, then the same screen again.
+for screen in "${screens[@]}"; do
+  new_run
+  label="a resize at the $screen"
+  run_in_pane "$pane" "$dir" "$doc"
+  if goto_screen "$pane" "$screen"; then
+    sleep 0.2
+    before=$(screen_of "$pane")
+    tmx resize-window -t "$pane" -x 60 -y 20
+    wait_screen "$pane" 'at least 80 x 25' || fail "$label: no notice on the smaller terminal"
+    tmx resize-window -t "$pane" -x 80 -y 25
+    wait_screen "$pane" "$(marker_of "$screen")" || fail "$label: the screen did not come back"
+    sleep 0.2
+    [[ "$(screen_of "$pane")" == "$before" ]] || {
+      fail "$label: the screen was not painted as before"
+      diff <(echo "$before") <(screen_of "$pane") >&2
+    }
+    leave_from "$pane" "$screen"
+    check_ended "$pane" "$dir" 0 "$label"
+  else
+    fail "$label: the screen did not come"
+  fi
+  tmx kill-session -t "$pane" >/dev/null 2>&1
+done
+
+# --- SIGTSTP then SIGCONT where no shell stops the program (its process group is orphaned):
+# it gives the terminal back and takes it again at once, and the screen is painted again.
+for screen in "${screens[@]}"; do
+  new_run
+  label="SIGTSTP and SIGCONT at the $screen"
+  run_in_pane "$pane" "$dir" "$doc"
+  if goto_screen "$pane" "$screen"; then
+    sleep 0.2
+    before=$(screen_of "$pane")
+    pid=$(pid_in "$dir")
+    tmx send-keys -t "$pane" -l ''  # nothing typed: the program must not depend on a key
+    kill -TSTP "$pid"
+    sleep 0.3
+    kill -CONT "$pid"
+    wait_screen "$pane" "$(marker_of "$screen")" || fail "$label: the screen did not come back"
+    sleep 0.2
+    [[ "$(screen_of "$pane")" == "$before" ]] || fail "$label: the screen was not painted as before"
+    leave_from "$pane" "$screen"
+    check_ended "$pane" "$dir" 0 "$label"
+  else
+    fail "$label: the screen did not come"
+  fi
+  tmx kill-session -t "$pane" >/dev/null 2>&1
+done
+
+# --- SIGTSTP under a job-control shell: the shell gets a normal terminal back; fg continues.
+for screen in "${screens[@]}"; do
+  new_run
+  label="SIGTSTP and fg at the $screen"
+  mkdir -p "$dir"
+  tmx new-session -d -s "$pane" -x 80 -y 25 "env TERM=xterm-256color PS1='READY\$ ' bash --norc -i"
+  wait_screen "$pane" '^READY\$' || fail "$label: the shell did not start"
+  # The shell goes on with a command line when its job stops, so the status is taken after fg.
+  tmx send-keys -t "$pane" "stty -a >'$dir/before'; touch '$dir/err'" Enter
+  tmx send-keys -t "$pane" "sh -c 'echo \$\$ >$dir/pid; exec \"\$0\"' '$doc'" Enter
+  if goto_screen "$pane" "$screen"; then
+    sleep 0.2
+    before=$(screen_of "$pane")
+    kill -TSTP "$(pid_in "$dir")"
+    if wait_screen "$pane" 'Stopped'; then
+      tmx send-keys -t "$pane" "stty -a >'$dir/stopped'" Enter
+      wait_file "$dir/stopped" 5 || fail "$label: the shell did not take commands while stopped"
+      cmp -s "$dir/before" "$dir/stopped" || fail "$label: the stopped program left other modes"
+      check_terminal "$pane" "$dir-none" "$label (stopped)"
+      tmx send-keys -t "$pane" "fg; echo \$? >'$dir/status'; stty -a >'$dir/after'" Enter
+      wait_screen "$pane" "$(marker_of "$screen")" || fail "$label: fg did not bring it back"
+      sleep 0.2
+      [[ "$(screen_of "$pane")" == "$before" ]] || fail "$label: the screen was not painted as before"
+    else
+      fail "$label: the shell did not report the job stopped"
+      screen_of "$pane" >&2
+    fi
+    leave_from "$pane" "$screen"
+    check_ended "$pane" "$dir" 0 "$label"
+  else
+    fail "$label: the screen did not come"
+  fi
+  tmx kill-session -t "$pane" >/dev/null 2>&1
+done
+
+# --- The terminal closed: the program ends, also when it ignores SIGHUP (then the terminal's
+# end of input must end it), and nothing is left running.
+ended_within() {
+  local pid=$1 i
+  for ((i = 0; i < 60; i++)); do
+    kill -0 "$pid" 2>/dev/null || return 0
+    sleep 0.05
+  done
+  return 1
+}
+for variant in plain hup-ignored; do
+  for screen in viewer prompt menu; do
+    new_run
+    label="the pane closed at the $screen ($variant)"
+    if [[ $variant == plain ]]; then
+      run_in_pane "$pane" "$dir" "$doc"
+    else
+      run_in_pane "$pane" "$dir" sh -c 'trap "" HUP; exec "$0"' "$doc"
+    fi
+    if goto_screen "$pane" "$screen"; then
+      pid=$(pid_in "$dir")
+      tmx kill-pane -t "$pane"
+      if ! ended_within "$pid"; then
+        ticks=$(awk '{print $14 + $15}' "/proc/$pid/stat" 2>/dev/null)
+        fail "$label: still running 3 s later (cpu ticks $ticks)"
+        kill -KILL "$pid" 2>/dev/null
+      fi
+    else
+      fail "$label: the screen did not come"
+    fi
+    tmx kill-session -t "$pane" >/dev/null 2>&1
+  done
+done
+
+# --- Input or output that is no terminal: one line, a non-zero status, the terminal untouched.
+for redirect in "stdin:</dev/null" "stdin:pipe" "stdout:>$work/out"; do
+  new_run
+  what=${redirect%%:*}
+  label="$what not a terminal (${redirect#*:})"
+  case $redirect in
+    *pipe) run_in_pane "$pane" "$dir" sh -c 'echo q | "$0"' "$doc" ;;
+    stdin:*) run_in_pane "$pane" "$dir" sh -c 'exec "$0" </dev/null' "$doc" ;;
+    stdout:*) run_in_pane "$pane" "$dir" sh -c 'exec "$0" >"$1"' "$doc" "$work/out" ;;
+  esac
+  check_ended "$pane" "$dir" '[1-9][0-9]*' "$label"
+  [[ $(wc -l <"$dir/err") -eq 1 ]] || fail "$label: not one line on standard error"
+  grep -q "^selfdoc-viewer: standard ${what#std}.*: not a terminal$" "$dir/err" ||
+    fail "$label: the message is $(cat "$dir/err")"
+  tmx kill-session -t "$pane" >/dev/null 2>&1
+done
+
+finish
