@@ -1,11 +1,13 @@
 // fuzz/document_fuzz.cpp - arbitrary files through the viewer's own reading and decoding.
 //
-// The first input byte chooses how the rest is run, the rest is the program file:
+// The first input byte chooses how the rest is run; the rest is the document, which is put
+// behind a stand-in stub of 1024 bytes (so that the file is long enough for the self-check
+// and the document's positions count from the start of the file, as in a real one):
 //   bit 0    off: OpenDocument, then every section made current, read and decoded, as the
 //            contents screen does; on: the checksum trailer is made to hold and the whole run
 //            sequence runs (self-check, contents menu, viewer) on a script of keys
 //   bits 1-3 which script of keys (the run sequence only)
-//   bits 4-6 DocumentOffset: 0 for most values, else one of a few that test its bounds
+//   bits 4-6 DocumentOffset: 1024 for most values, else one of a few that test its bounds
 // Properties: no out-of-bounds access or undefined behaviour (the sanitizers), LineCount and the
 // stored lines within the LineTable's limits, and the program ends on Esc, Enter and Q.
 #include <cstddef>
@@ -26,7 +28,9 @@ namespace {
 
 namespace key = platform::key;
 
-constexpr uint32_t kOffsets[8] = {0, 0, 0, 0, 1, 71, 1029, 0xFFFFFFFFu};
+constexpr size_t kStubSize = 1024;
+constexpr uint32_t kOffsets[8] = {kStubSize, kStubSize, kStubSize,       kStubSize,
+                                  0,         1,         kStubSize + 100, 0xFFFFFFFFu};
 
 void CheckLineTable() {
   if (decode::LineCount < 0 || decode::LineCount > decode::kMaxLines)
@@ -122,7 +126,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const fuzz::ScratchFile file("selfdoc-document-fuzz");
   if (size < 1) return 0;
   const uint8_t mode = data[0];
-  std::vector<uint8_t> bytes(data + 1, data + size);
+  std::vector<uint8_t> bytes(kStubSize, 0x90);
+  bytes.insert(bytes.end(), data + 1, data + size);
   const bool whole_run = (mode & 1) != 0;
   if (whole_run) FixChecksum(&bytes);
   if (!file.Write(bytes.data(), bytes.size())) return 0;

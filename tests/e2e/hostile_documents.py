@@ -280,11 +280,23 @@ def seeds(corpus):
     }
     for name, data in docs.items():
         write("inspect_fuzz", name, data)
-        if name == "stamped":
-            continue
+    # The document target puts a stub of 1024 bytes in front of each input.
+    stub = b"\x90" * 1024
+    behind_stub = {
+        "one": one_section(stub, *reversed(encode(numbered(12)))),
+        "one-control": one_section(stub, *reversed(encode([b"\x1b[2J\x1b]0;x\x07", b"\x9b"]))),
+        "one-empty": one_section(stub, b"", bytes(15)),
+        "multi": multi_section(stub, [Section(b"A", numbered(30)), Section(b"B", numbered(3)),
+                                      Section(b"C", [b""] * 4)]),
+        "multi-over": multi_section(stub, [Section(b"A", numbered(2), size=50000),
+                                           Section(b"B", numbered(2), position=0xFFFFFFF0)]),
+        "multi-251": multi_section(stub, [Section(b"S", [b"x"])] * 3, count=251),
+    }
+    for name, data in behind_stub.items():
+        data = data[len(stub):]
         write("document_fuzz", name + "-read", b"\x00" + data)
-        # The whole run sequence with key scripts 0 to 3.
-        for script in range(4):
+        # The whole run sequence with each key script.
+        for script in range(8):
             write("document_fuzz", "%s-run%d" % (name, script), bytes([1 | script << 1]) + data)
     texts = {
         "plain": b"\x00Hello\nworld\r\nthird line\rfourth\n",
