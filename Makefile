@@ -1,8 +1,11 @@
-# selfdoc - `make demo` builds everything and opens the bundled guide; `make test` runs every test.
+# selfdoc - `make demo` builds everything and opens the bundled guide; `make test` runs every test;
+# `make fuzz` runs each fuzz target for FUZZ_SECONDS (default 300).
 BUILD ?= build
 export CMAKE_GENERATOR ?= Ninja
 
-.PHONY: all deps build demo test clean
+FUZZ_SECONDS ?= 300
+
+.PHONY: all deps build demo test fuzz clean
 
 all: build
 
@@ -19,5 +22,8 @@ demo: build
 test: deps
 	@bash scripts/run-tests.sh
 
+fuzz: deps
+	@bash scripts/fuzz.sh $(FUZZ_SECONDS)
+
 clean:
-	rm -rf $(BUILD) build-asan
+	rm -rf $(BUILD) build-asan build-fuzz

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test twice: a normal build, then one under AddressSanitizer and
-# UndefinedBehaviorSanitizer. Ends with one line that counts the tests of both runs.
+# UndefinedBehaviorSanitizer; then, where clang with libFuzzer is installed, a third build that
+# runs each fuzz target for a few seconds (scripts/fuzz.sh runs a longer campaign). Ends with one
+# line that counts the tests of all runs.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 export CMAKE_GENERATOR=${CMAKE_GENERATOR:-Ninja}
@@ -11,12 +13,15 @@ status=0
 
 run_suite() {
   local dir=$1; shift
+  # SUITE_TARGET: build only that target (and what it needs) rather than everything.
+  local build_args=()
+  [[ -n ${SUITE_TARGET:-} ]] && build_args=(--target "$SUITE_TARGET")
   echo "== $dir: configure and build"
   mkdir -p "$dir"
   if ! cmake -S . -B "$dir" -DSELFDOC_WERROR=ON "$@" >"$dir/configure.log" 2>&1; then
     cat "$dir/configure.log"; status=1; failed=$((failed + 1)); return
   fi
-  if ! cmake --build "$dir" --parallel "$jobs"; then
+  if ! cmake --build "$dir" --parallel "$jobs" "${build_args[@]}"; then
     status=1; failed=$((failed + 1)); return
   fi
   echo "== $dir: tests"
@@ -38,6 +43,25 @@ run_suite() {
 run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DSELFDOC_SANITIZE=ON
 
-echo "Both builds (normal, sanitizers) counted together:"
+# The fuzz smoke needs clang and its libFuzzer runtime; without them it is left out, and said so.
+fuzzer_available() {
+  command -v clang++ >/dev/null 2>&1 || return 1
+  local probe
+  probe=$(mktemp -d)
+  echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }' \
+    >"$probe/probe.cpp"
+  clang++ -fsanitize=fuzzer "$probe/probe.cpp" -o "$probe/probe" >/dev/null 2>&1
+  local ok=$?
+  rm -rf "$probe"
+  return $ok
+}
+if fuzzer_available; then
+  SUITE_TARGET=fuzz_targets run_suite build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DSELFDOC_FUZZ=ON -DSELFDOC_TESTS=OFF
+else
+  echo "== build-fuzz: skipped: clang++ with libFuzzer not found (Debian: apt-get install clang)"
+fi
+
+echo "All builds (normal, sanitizers, fuzz smoke) counted together:"
 echo "selfdoc: $passed passed, $failed failed"
 [[ $failed -eq 0 && $status -eq 0 ]]

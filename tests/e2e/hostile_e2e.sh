@@ -3,15 +3,14 @@
 #
 # Every case of hostile_documents.py is appended to the viewer stub and run in an 80 x 25 pane:
 # it is shown, or refused with one line on standard error and a non-zero status; no signal ends
-# it, a sanitizer build reports nothing, and the terminal is given back as it was. The cases
-# run with this build's stub and, when it is there, with the sanitizer build's too.
+# it, a sanitizer build reports nothing, and the terminal is given back as it was. The test
+# command runs this script in the sanitizer build too, where the stub checks every access.
 #
 # Usage: hostile_e2e.sh BUILD_DIR [SOURCE_DIR]
 set -uo pipefail
 
 name=hostile_e2e
 build=$(cd "${1:-build}" && pwd)
-source_dir=$(cd "${2:-$(dirname "$0")/../..}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 for tool in tmux python3; do
   if ! command -v "$tool" >/dev/null 2>&1; then
@@ -19,14 +18,9 @@ for tool in tmux python3; do
     exit 0
   fi
 done
-stubs=()
-[[ -x "$build/selfdoc-viewer" ]] && stubs+=("$build/selfdoc-viewer")
-asan="$source_dir/build-asan/selfdoc-viewer"
-if [[ -x "$asan" && "$(realpath "$asan")" != "$(realpath "$build/selfdoc-viewer" 2>/dev/null)" ]]; then
-  stubs+=("$asan")
-fi
-if [[ ${#stubs[@]} -eq 0 ]]; then
-  echo "$name: skipped: $build/selfdoc-viewer is not built" >&2
+stub="$build/selfdoc-viewer"
+if [[ ! -x "$stub" ]]; then
+  echo "$name: skipped: $stub is not built" >&2
   exit 0
 fi
 
@@ -36,14 +30,12 @@ trap harness_cleanup EXIT
 start_server
 
 readonly kHint='Esc to Quit'
-# A sanitizer build starts and runs slower.
-export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1
 
 run_case() {
-  local stub_label=$1 doc=$2 expect=$3 detail=$4
+  local doc=$1 expect=$2 detail=$3
   local case_name
   case_name=$(basename "$doc")
-  local label="$stub_label/$case_name"
+  local label=$case_name
   local pane="c$((++case_number))"
   local dir="$work/run/$pane"
   run_in_pane "$pane" "$dir" "$doc"
@@ -119,17 +111,13 @@ check_case_screen() {
 }
 
 case_number=0
-for stub in "${stubs[@]}"; do
-  stub_label=normal
-  [[ "$stub" == "$asan" ]] && stub_label=sanitizer
-  docs="$work/docs-$stub_label"
-  if ! python3 "$here/hostile_documents.py" cases "$stub" "$docs" >"$work/table-$stub_label"; then
-    fail "$stub_label: the generator failed"
-    continue
-  fi
-  while IFS=$'\t' read -r case_name expect detail; do
-    run_case "$stub_label" "$docs/$case_name" "$expect" "$detail"
-  done <"$work/table-$stub_label"
-  echo "$name: $(wc -l <"$work/table-$stub_label") cases run with the $stub_label stub"
-done
+docs="$work/docs"
+if ! python3 "$here/hostile_documents.py" cases "$stub" "$docs" >"$work/table"; then
+  echo "$name: the document generator failed" >&2
+  exit 1
+fi
+while IFS=$'\t' read -r case_name expect detail; do
+  run_case "$docs/$case_name" "$expect" "$detail"
+done <"$work/table"
+echo "$name: $(wc -l <"$work/table") cases run"
 finish
