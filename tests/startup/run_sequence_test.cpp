@@ -6,10 +6,12 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/console.hpp"
@@ -109,6 +111,75 @@ TEST_F(RunSequenceTest, AMissingProgramFileEndsWithTheErrorNumber) {
   headless::SetProgramPath("/nonexistent/dir/selfdoc-guide");
   EXPECT_EQ(headless::RunProgram([] { startup::RunSequence(); }), ENOENT);
   EXPECT_NE(headless::ErrorOutput().find("/nonexistent/dir/selfdoc-guide"), std::string::npos);
+}
+
+// A real one-section document, built from a text with the selfdoc tool and this build's stub.
+class DocumentRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    headless::Reset();
+    const std::string build = SELFDOC_BUILD_DIR;
+    const std::string tool = build + "/selfdoc";
+    stub_ = build + "/selfdoc-viewer";
+    if (access(tool.c_str(), X_OK) != 0 || access(stub_.c_str(), R_OK) != 0)
+      GTEST_SKIP() << "the selfdoc tool or the viewer stub is not built";
+    char pattern[] = "/tmp/docrun-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    std::ofstream text(dir_ + "/text.txt");
+    for (int i = 1; i <= 30; ++i)
+      text << "Line " << i << " of the document\n";
+    text.close();
+    const std::string command = "'" + tool + "' build --stub '" + stub_ + "' -o '" + dir_ +
+                                "/doc' '" + dir_ + "/text.txt' >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    headless::SetProgramPath(dir_ + "/doc");
+    struct stat st {};
+    ASSERT_EQ(stat(stub_.c_str(), &st), 0);
+    // The test program is no stamped stub: the document starts where the real stub ends.
+    startup::DocumentOffset = static_cast<uint32_t>(st.st_size);
+  }
+  void TearDown() override {
+    headless::SetWaitHook(nullptr);
+    if (dir_.empty()) return;
+    std::remove((dir_ + "/doc").c_str());
+    std::remove((dir_ + "/text.txt").c_str());
+    rmdir(dir_.c_str());
+  }
+  std::string stub_;
+  std::string dir_;
+};
+
+TEST_F(DocumentRunTest, OneSectionOpensStraightIntoTheViewerAndEndsClean) {
+  for (uint32_t free_block : {startup::kMinimumFreeBlock, uint32_t{600000}}) {
+    SCOPED_TRACE(free_block);
+    headless::Reset();
+    headless::SetProgramPath(dir_ + "/doc");
+    headless::SetStartAttr(0x1E);
+    headless::SetLargestFreeBlock(free_block);
+    std::vector<std::string> first_rows;
+    std::vector<std::string> status_rows;
+    headless::SetWaitHook([&] {
+      first_rows.push_back(headless::Row(1));
+      status_rows.push_back(headless::Row(25));
+    });
+    headless::PushKeys({platform::key::kEnd, 'q'});
+    EXPECT_EQ(headless::RunProgram([] { startup::RunSequence(); }), 0);
+    EXPECT_EQ(headless::PendingEvents(), 0);
+    ASSERT_EQ(first_rows.size(), 2u);  // no contents menu: the viewer's two passes
+    EXPECT_EQ(first_rows[0].substr(0, 24), "Line 1 of the document  ");
+    EXPECT_EQ(first_rows[1].substr(0, 24), "Line 7 of the document  ");
+    EXPECT_EQ(status_rows[0].substr(0, 11), " Top= 1/30 ");
+    EXPECT_EQ(status_rows[1].substr(0, 11), " Top= 7/30 ");
+    // Left clean: blank in the start-up colours, the cursor shown at the top left.
+    for (int row = 1; row <= 25; ++row) {
+      EXPECT_EQ(headless::Row(row), std::string(80, ' ')) << row;
+      EXPECT_EQ(headless::Attr(1, row), 0x1E) << row;
+    }
+    EXPECT_EQ(platform::Cursor().shape, platform::CursorShape::kUnderline);
+    EXPECT_EQ(platform::Cursor().column, 1);
+    EXPECT_EQ(platform::Cursor().row, 1);
+  }
 }
 
 }  // namespace
