@@ -61,6 +61,15 @@ wait_for() {
   done
   return 1
 }
+# Waits until the screen no longer matches the pattern, for at most about five seconds.
+wait_gone() {
+  local pattern=$1 i
+  for i in $(seq 1 50); do
+    if ! screen | grep -Eq -- "$pattern"; then return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
 
 # The shell prints a marker first, so that the terminal's contents from before the viewer can
 # be told from the viewer's own screen when it is gone again.
@@ -104,8 +113,7 @@ for key in F1 '?'; do
     screen | grep -q 'Print to Disk     -   Alt-D    \[if enabled\]' ||
       fail "the help window ($key) lacks its printing line"
     tmx send-keys -t e2e q
-    sleep 0.3
-    screen | grep -Eq 'Quit +- +Q' && fail "Q did not close the help window ($key)"
+    wait_gone 'Quit +- +Q' || fail "Q did not close the help window ($key)"
     row 25 | grep -q 'Top= 60/100' || fail "the viewer did not stay after Q closed help ($key)"
   else
     fail "the help window did not open on $key"
