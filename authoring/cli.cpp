@@ -73,7 +73,8 @@ std::string Title(const std::string& utf8, int capacity, const std::string& file
                   const std::string& what) {
   std::string cp437;
   if (!Utf8ToCp437(utf8, &cp437))
-    throw Error(file, line, 0, what + " '" + utf8 + "' holds a character that code page 437 has not");
+    throw Error(file, line, 0,
+                what + " '" + utf8 + "' holds a character that code page 437 has not");
   if (static_cast<int>(cp437.size()) > capacity)
     throw Error(file, line, 0,
                 what + " '" + utf8 + "' has " + std::to_string(cp437.size()) +
@@ -92,7 +93,9 @@ std::string ColorsText(Colors c) {
          ColorName(c.bg) + ")";
 }
 
-std::string Quoted(const std::string& cp437) { return "\"" + Cp437ToUtf8(cp437) + "\""; }
+std::string Quoted(const std::string& cp437) {
+  return "\"" + Cp437ToUtf8(cp437) + "\"";
+}
 
 std::vector<Input> CollectInputs(const BuildOptions& o, const Manifest* manifest) {
   std::vector<Input> inputs;
@@ -144,7 +147,8 @@ int Build(const BuildOptions& o, std::ostream& err, const std::string& tool_path
   std::vector<Input> inputs = CollectInputs(o, manifest ? &*manifest : nullptr);
   if (inputs.empty()) throw Error("no input files (give FILE... or a manifest that names them)");
   if (inputs.size() > static_cast<size_t>(kMaxSections))
-    throw Error(std::to_string(inputs.size()) + " input files; a document holds at most 250 sections");
+    throw Error(std::to_string(inputs.size()) +
+                " input files; a document holds at most 250 sections");
 
   // Settings: built-in defaults, then the manifest's [document], then the command line, then
   // the manifest's section of the file.
@@ -163,16 +167,20 @@ int Build(const BuildOptions& o, std::ostream& err, const std::string& tool_path
     if (d.print_enabled) base.print_enabled = *d.print_enabled ? 1 : 0;
   }
   if (o.title) document.title = Title(*o.title, kDocumentTitleCapacity, kCommandLine, 0, "--title");
-  if (!o.title_colors.empty()) document.title_colors = ColorsOption("--title-colors", o.title_colors);
+  if (!o.title_colors.empty())
+    document.title_colors = ColorsOption("--title-colors", o.title_colors);
   if (!o.backdrop_colors.empty())
     document.backdrop_colors = ColorsOption("--backdrop-colors", o.backdrop_colors);
   if (!o.backdrop_char.empty()) {
     std::optional<uint8_t> c = ParseCharacter(o.backdrop_char);
-    if (!c) throw Error("--backdrop-char: '" + o.backdrop_char + "' is not a number 0 to 255 or one character");
+    if (!c)
+      throw Error("--backdrop-char: '" + o.backdrop_char +
+                  "' is not a number 0 to 255 or one character");
     document.backdrop_char = *c;
   }
   if (!o.text_colors.empty()) base.text_colors = ColorsOption("--text-colors", o.text_colors);
-  if (!o.status_colors.empty()) base.status_colors = ColorsOption("--status-colors", o.status_colors);
+  if (!o.status_colors.empty())
+    base.status_colors = ColorsOption("--status-colors", o.status_colors);
   if (!o.print.empty()) {
     std::optional<bool> on = ParseSwitch(o.print);
     if (!on) throw Error("--print: 'on' or 'off', not '" + o.print + "'");
@@ -221,7 +229,8 @@ int Build(const BuildOptions& o, std::ostream& err, const std::string& tool_path
                            : "not a plain viewer stub (the DocumentOffset stamp occurs " +
                                  std::to_string(found) + " times)");
   uint32_t stamped = 0;
-  for (int i = 3; i >= 0; --i) stamped = stamped << 8 | stub[*stamp + i];
+  for (int i = 3; i >= 0; --i)
+    stamped = stamped << 8 | stub[*stamp + i];
   if (stamped != stub.size())
     throw Error(stub_path, 0, 0,
                 "its stamped DocumentOffset is " + std::to_string(stamped) + " but it has " +
@@ -233,14 +242,16 @@ int Build(const BuildOptions& o, std::ostream& err, const std::string& tool_path
   return kExitOk;
 }
 
-ParsedDocument Parse(const ReadOptions& o) { return ParseDocument(ReadFileBytes(o.file), o.offset); }
+ParsedDocument Parse(const ReadOptions& o) {
+  return ParseDocument(ReadFileBytes(o.file), o.offset);
+}
 
 int Inspect(const ReadOptions& o, std::ostream& out) {
   ParsedDocument d = Parse(o);
   out << "file: " << o.file << " (" << d.file_size << " bytes)\n";
   if (d.offset_stamped || o.offset)
-    out << "DocumentOffset: " << d.offset << (d.offset_stamped ? " (stamped in the stub)" : " (given)")
-        << "\n";
+    out << "DocumentOffset: " << d.offset
+        << (d.offset_stamped ? " (stamped in the stub)" : " (given)") << "\n";
   if (d.section_count != 0) {
     out << "layout: " << (d.section_count == 1 ? "one section" : "several sections") << "\n";
     out << "SectionCount: " << int{d.section_count} << "\n";
@@ -265,15 +276,18 @@ int Inspect(const ReadOptions& o, std::ostream& out) {
     out << "  PrintEnabled: " << int{s.print_enabled} << (s.print_enabled != 0 ? " (on)" : " (off)")
         << "\n";
     out << "  SymbolTable:";
-    for (uint8_t b : s.symbols) out << " " << int{b};
+    for (uint8_t b : s.symbols)
+      out << " " << int{b};
     out << "\n";
   }
   if (d.checksum_known)
     out << "checksum: stored " << Hex32(d.stored_checksum) << ", computed "
         << Hex32(d.computed_checksum)
         << (d.stored_checksum == d.computed_checksum ? ": holds\n" : ": does not hold\n");
-  for (const std::string& p : d.problems) out << "problem: " << p << "\n";
-  for (const std::string& n : d.notes) out << "note: " << n << "\n";
+  for (const std::string& p : d.problems)
+    out << "problem: " << p << "\n";
+  for (const std::string& n : d.notes)
+    out << "note: " << n << "\n";
   return d.readable ? kExitOk : kExitError;
 }
 
@@ -282,11 +296,13 @@ int Extract(const ReadOptions& o, std::ostream& out) {
   if (!d.readable)
     throw Error(o.file, 0, 0, d.problems.empty() ? "cannot be read" : d.problems.back());
   if (o.section < 1 || o.section > static_cast<int>(d.sections.size()))
-    throw Error(o.file, 0, 0, "has no section " + std::to_string(o.section) + " (sections 1 to " +
-                                  std::to_string(d.sections.size()) + ")");
+    throw Error(o.file, 0, 0,
+                "has no section " + std::to_string(o.section) + " (sections 1 to " +
+                    std::to_string(d.sections.size()) + ")");
   const ParsedSection& s = d.sections[static_cast<size_t>(o.section - 1)];
   std::string text;
-  for (const std::string& line : s.decoded.lines) text += (o.raw ? line : Cp437ToUtf8(line)) + "\n";
+  for (const std::string& line : s.decoded.lines)
+    text += (o.raw ? line : Cp437ToUtf8(line)) + "\n";
   if (o.output.empty() || o.output == "-") {
     out << text;
   } else {
@@ -297,8 +313,10 @@ int Extract(const ReadOptions& o, std::ostream& out) {
 
 int Verify(const ReadOptions& o, std::ostream& out) {
   ParsedDocument d = Parse(o);
-  for (const std::string& p : d.problems) out << o.file << ": " << p << "\n";
-  for (const std::string& n : d.notes) out << o.file << ": note: " << n << "\n";
+  for (const std::string& p : d.problems)
+    out << o.file << ": " << p << "\n";
+  for (const std::string& n : d.notes)
+    out << o.file << ": note: " << n << "\n";
   bool sound = d.readable && d.problems.empty();
   if (sound) {
     out << o.file << ": sound (" << int{d.section_count} << " section"
@@ -370,12 +388,14 @@ int RunSelfdoc(const std::vector<std::string>& args, std::ostream& out, std::ost
   b->add_option("FILE", build.inputs, "text files, one section each, as FILE or TITLE=FILE");
 
   ReadOptions inspect;
-  CLI::App* i = app.add_subcommand("inspect", "Show a document file's layout, header, sections and checksum.");
+  CLI::App* i = app.add_subcommand("inspect",
+                                   "Show a document file's layout, header, sections and checksum.");
   i->add_option("FILE", inspect.file, "the document file")->required();
   AddOffsetOption(i, &inspect);
 
   ReadOptions extract;
-  CLI::App* e = app.add_subcommand("extract", "Write a section's text as UTF-8 (or raw code page 437).");
+  CLI::App* e =
+      app.add_subcommand("extract", "Write a section's text as UTF-8 (or raw code page 437).");
   e->add_option("FILE", extract.file, "the document file")->required();
   e->add_option("--section", extract.section, "the section, from 1 (default 1)");
   e->add_option("-o,--output", extract.output, "the file to write (default: standard output)");

@@ -10,9 +10,9 @@ namespace authoring {
 namespace {
 
 const char* const kColorNames[16] = {
-    "black",    "blue",       "green",       "cyan",       "red",      "magenta",
-    "brown",    "light grey", "dark grey",   "light blue", "light green", "light cyan",
-    "light red", "light magenta", "yellow", "white",
+    "black",     "blue",          "green",     "cyan",       "red",         "magenta",
+    "brown",     "light grey",    "dark grey", "light blue", "light green", "light cyan",
+    "light red", "light magenta", "yellow",    "white",
 };
 
 // Lower case without blanks, dashes and underscores; "gray" is "grey".
@@ -66,7 +66,8 @@ std::optional<Colors> ParseColors(const std::string& text) {
     bg = text.substr(at + 1);
   } else {
     std::string lower;
-    for (char c : text) lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+    for (char c : text)
+      lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
     at = lower.find(" on ");
     if (at == std::string::npos) return std::nullopt;
     fg = text.substr(0, at);
@@ -78,7 +79,9 @@ std::optional<Colors> ParseColors(const std::string& text) {
   return Colors{*f, *b};
 }
 
-std::string ColorName(uint8_t color) { return color < 16 ? kColorNames[color] : "not a colour"; }
+std::string ColorName(uint8_t color) {
+  return color < 16 ? kColorNames[color] : "not a colour";
+}
 
 std::optional<uint8_t> ParseCharacter(const std::string& text) {
   if (auto number = ParseNumber(text, 255)) return static_cast<uint8_t>(*number);

@@ -17,7 +17,8 @@ void PutU16(Bytes* out, size_t at, uint16_t v) {
 }
 
 void PutU32(Bytes* out, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) (*out)[at + i] = static_cast<uint8_t>(v >> (8 * i));
+  for (int i = 0; i < 4; ++i)
+    (*out)[at + i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
 uint16_t GetU16(const Bytes& in, size_t at) {
@@ -26,7 +27,8 @@ uint16_t GetU16(const Bytes& in, size_t at) {
 
 uint32_t GetU32(const Bytes& in, size_t at) {
   uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = v << 8 | in[at + i];
+  for (int i = 3; i >= 0; --i)
+    v = v << 8 | in[at + i];
   return v;
 }
 
@@ -77,16 +79,20 @@ void TakeBlock(const Bytes& file, ParsedSection* s) {
   s->decoded = DecodeBlock(s->block.data(), s->block.size(), s->symbols);
 }
 
-std::string Number(uint64_t v) { return std::to_string(v); }
+std::string Number(uint64_t v) {
+  return std::to_string(v);
+}
 
 }  // namespace
 
 uint32_t Checksum(const Bytes& file) {
   uint32_t sum = 0;
   size_t n = file.size();
-  for (size_t i = 0; i < 512 && i < n; ++i) sum += file[i];
+  for (size_t i = 0; i < 512 && i < n; ++i)
+    sum += file[i];
   if (n >= 517)
-    for (size_t i = n - 517; i <= n - 6; ++i) sum += file[i];
+    for (size_t i = n - 517; i <= n - 6; ++i)
+      sum += file[i];
   return sum;
 }
 
@@ -199,8 +205,9 @@ ParsedDocument ParseDocument(const Bytes& file, std::optional<uint32_t> offset) 
       at = static_cast<size_t>(hit - file.begin()) + 16;
     }
     if (!at) {
-      d.problems.push_back("no stamped DocumentOffset found (not a selfdoc document, or its "
-                           "stub was changed); give --offset");
+      d.problems.push_back(
+          "no stamped DocumentOffset found (not a selfdoc document, or its "
+          "stub was changed); give --offset");
       return d;
     }
     d.offset = GetU32(file, *at);
@@ -232,8 +239,8 @@ ParsedDocument ParseDocument(const Bytes& file, std::optional<uint32_t> offset) 
     ParseRecord(file, static_cast<uint32_t>(base + 1), &s);
     s.block_position = static_cast<uint32_t>(base + 68);
     if (n < base + 72) {
-      d.problems.push_back("the file ends before the block and the trailer (" +
-                           Number(n - base) + " bytes behind DocumentOffset, at least 72 needed)");
+      d.problems.push_back("the file ends before the block and the trailer (" + Number(n - base) +
+                           " bytes behind DocumentOffset, at least 72 needed)");
       return d;
     }
     uint64_t size = n - base - 72;
@@ -273,8 +280,7 @@ ParsedDocument ParseDocument(const Bytes& file, std::optional<uint32_t> offset) 
       std::string which = "section " + Number(i + 1) + ": ";
       uint64_t block_end = uint64_t{s.block_position} + s.block_size;
       if (s.block_size > kMaxBlockSize)
-        d.problems.push_back(which + "BlockSize " + Number(s.block_size) +
-                             " is larger than 50000");
+        d.problems.push_back(which + "BlockSize " + Number(s.block_size) + " is larger than 50000");
       else if (block_end > n)
         d.problems.push_back(which + "the block (" + Number(s.block_size) + " bytes at " +
                              Number(s.block_position) + ") runs past the end of the file");

@@ -63,8 +63,8 @@ struct ParsedSection {
   uint32_t record_position = 0;
   std::string title;  // as stored, at most 40 bytes
   SymbolTable symbols{};
-  uint32_t block_position = 0;  // where the viewer reads the block
-  uint32_t block_size = 0;      // what the viewer asks for (one section: by the size rule)
+  uint32_t block_position = 0;         // where the viewer reads the block
+  uint32_t block_size = 0;             // what the viewer asks for (one section: by the size rule)
   uint32_t record_block_position = 0;  // the record's own fields (one section: not read)
   uint16_t record_block_size = 0;
   uint8_t print_enabled = 0;

@@ -37,13 +37,15 @@ class NibbleWriter {
 
 SymbolTable ChooseSymbols(const std::string& stream) {
   std::array<size_t, 256> counts{};
-  for (char c : stream) ++counts[static_cast<uint8_t>(c)];
+  for (char c : stream)
+    ++counts[static_cast<uint8_t>(c)];
   std::array<int, 256> order{};
-  for (int i = 0; i < 256; ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(),
-                   [&](int a, int b) { return counts[a] > counts[b]; });
+  for (int i = 0; i < 256; ++i)
+    order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return counts[a] > counts[b]; });
   SymbolTable symbols{};
-  for (int i = 0; i < 15; ++i) symbols[i] = static_cast<uint8_t>(order[i]);
+  for (int i = 0; i < 15; ++i)
+    symbols[i] = static_cast<uint8_t>(order[i]);
   return symbols;
 }
 
@@ -61,7 +63,8 @@ EncodedSection EncodeSection(const std::vector<SourceLine>& lines, const std::st
   section.symbols = ChooseSymbols(stream);
   std::array<int, 256> nibble_of;
   nibble_of.fill(-1);
-  for (int i = 14; i >= 0; --i) nibble_of[section.symbols[i]] = i;
+  for (int i = 14; i >= 0; --i)
+    nibble_of[section.symbols[i]] = i;
 
   NibbleWriter writer;
   for (const SourceLine& line : lines) {
@@ -93,7 +96,8 @@ DecodedSection DecodeBlock(const uint8_t* block, size_t length, const SymbolTabl
   uint8_t high = 0;
   const auto add = [&](uint8_t c) {
     if (c != kEndOfLine) {
-      if (static_cast<int>(current.size()) < kMaxWorkingLine) current.push_back(static_cast<char>(c));
+      if (static_cast<int>(current.size()) < kMaxWorkingLine)
+        current.push_back(static_cast<char>(c));
       return;
     }
     ++out.lines_in_block;

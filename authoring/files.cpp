@@ -14,7 +14,9 @@ namespace authoring {
 
 namespace {
 
-std::string Reason(int error) { return std::strerror(error); }
+std::string Reason(int error) {
+  return std::strerror(error);
+}
 
 mode_t CurrentUmask() {
   mode_t mask = umask(022);

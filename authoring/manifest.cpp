@@ -90,7 +90,8 @@ bool SetSectionKey(ParseState* state, ManifestSection* s, const std::string& key
              key == "status-colours") {
     std::optional<Colors> colors = ParseColors(value);
     if (!colors)
-      return Fail(state, "'" + value + "' is not a colour pair (FG on BG, colours 0 to 15 or names)");
+      return Fail(state,
+                  "'" + value + "' is not a colour pair (FG on BG, colours 0 to 15 or names)");
     (key[0] == 't' ? s->text_colors : s->status_colors) = colors;
   } else if (key == "print") {
     std::optional<bool> on = ParseSwitch(value);
@@ -123,7 +124,8 @@ int Handle(void* user, const char* section, const char* name, const char* value)
     (key[0] == 't' ? m->title_colors : m->backdrop_colors) = colors;
   } else if (key == "backdrop-char") {
     std::optional<uint8_t> c = ParseCharacter(val);
-    if (!c) return Fail(state, "backdrop-char is a number 0 to 255 or one character, not '" + val + "'");
+    if (!c)
+      return Fail(state, "backdrop-char is a number 0 to 255 or one character, not '" + val + "'");
     m->backdrop_char = c;
   } else {
     return SetSectionKey(state, &m->defaults, key, val) ? 1 : 0;
@@ -142,7 +144,8 @@ Manifest ParseManifest(const std::string& text, const std::string& path) {
   int result = ini_parse_stream(ReadLine, &state, Handle, &state);
   if (!state.error.empty()) throw Error(path, state.error_line, 0, state.error);
   if (result < 0) throw Error(path, 0, 0, "cannot be read");
-  if (result > 0) throw Error(path, result, 0, "not a line of an INI file ([section] or key = value)");
+  if (result > 0)
+    throw Error(path, result, 0, "not a line of an INI file ([section] or key = value)");
   return manifest;
 }
 

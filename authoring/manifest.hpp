@@ -23,8 +23,8 @@
 namespace authoring {
 
 struct ManifestSection {
-  std::string file;  // as written in the manifest
-  int line = 0;      // of its [file] line
+  std::string file;                  // as written in the manifest
+  int line = 0;                      // of its [file] line
   std::optional<std::string> title;  // UTF-8 as written
   int title_line = 0;
   std::optional<Colors> text_colors;

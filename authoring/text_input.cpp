@@ -41,9 +41,11 @@ void WrapLine(const RawLine& raw, std::vector<SourceLine>* out) {
       resume = kScreenColumns;
     } else {
       resume = cut;
-      while (cut > 0 && rest[cut - 1] == ' ') --cut;
+      while (cut > 0 && rest[cut - 1] == ' ')
+        --cut;
     }
-    while (resume < rest.size() && rest[resume] == ' ') ++resume;
+    while (resume < rest.size() && rest[resume] == ' ')
+      ++resume;
     out->push_back({rest.substr(0, cut), raw.line});
     rest = rest.substr(resume);
     if (rest.empty()) return;  // only blanks followed the break
@@ -75,7 +77,8 @@ std::vector<SourceLine> ReadText(const std::string& bytes, const std::string& na
     if (options.cp437) {
       cp = static_cast<uint8_t>(bytes[pos++]);
     } else if (!NextCodePoint(bytes, &pos, &cp)) {
-      throw Error(name, current.line, column, "not valid UTF-8 (use --cp437 for code page 437 text)");
+      throw Error(name, current.line, column,
+                  "not valid UTF-8 (use --cp437 for code page 437 text)");
     }
     if (cp == '\r') {
       if (pos < bytes.size() && bytes[pos] == '\n') ++pos;
