@@ -51,7 +51,7 @@ SymbolTable ChooseSymbols(const std::string& stream) {
 
 EncodedSection EncodeSection(const std::vector<SourceLine>& lines, const std::string& name) {
   if (lines.size() > static_cast<size_t>(kMaxLines))
-    throw Error(name, lines[kMaxLines].line, 0,
+    throw Error(name, lines[kMaxLines].line, lines[kMaxLines].ColumnOf(0),
                 "the section has " + std::to_string(lines.size()) +
                     " lines; at most 790 fit (stored line 791 begins here)");
   std::string stream;
@@ -78,7 +78,7 @@ EncodedSection EncodeSection(const std::vector<SourceLine>& lines, const std::st
         writer.Put(static_cast<uint8_t>(c & 0x0F));
       }
       if (writer.Size() > kMaxBlockSize)
-        throw Error(name, line.line, 0,
+        throw Error(name, line.line, line.ColumnOf(i),
                     "the section's compressed block passes 50000 bytes here; split the "
                     "text into smaller sections");
     }

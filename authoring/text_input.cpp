@@ -33,6 +33,7 @@ struct RawLine {
 // front of it; a word longer than the line is cut at column 80. The blanks at a break go.
 void WrapLine(const RawLine& raw, std::vector<SourceLine>* out) {
   std::string rest = raw.text;
+  std::vector<int> columns = raw.columns;
   while (static_cast<int>(rest.size()) > kScreenColumns) {
     size_t cut = rest.rfind(' ', kScreenColumns);
     size_t resume = 0;
@@ -46,11 +47,14 @@ void WrapLine(const RawLine& raw, std::vector<SourceLine>* out) {
     }
     while (resume < rest.size() && rest[resume] == ' ')
       ++resume;
-    out->push_back({rest.substr(0, cut), raw.line});
+    out->push_back(
+        {rest.substr(0, cut), raw.line,
+         std::vector<int>(columns.begin(), columns.begin() + static_cast<ptrdiff_t>(cut))});
     rest = rest.substr(resume);
+    columns.erase(columns.begin(), columns.begin() + static_cast<ptrdiff_t>(resume));
     if (rest.empty()) return;  // only blanks followed the break
   }
-  out->push_back({rest, raw.line});
+  out->push_back({rest, raw.line, columns});
 }
 
 }  // namespace
@@ -118,7 +122,7 @@ std::vector<SourceLine> ReadText(const std::string& bytes, const std::string& na
   std::vector<SourceLine> lines;
   for (const RawLine& raw : raw_lines) {
     if (static_cast<int>(raw.text.size()) <= kScreenColumns) {
-      lines.push_back({raw.text, raw.line});
+      lines.push_back({raw.text, raw.line, raw.columns});
     } else if (options.wrap) {
       WrapLine(raw, &lines);
     } else {

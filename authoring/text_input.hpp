@@ -17,10 +17,19 @@ struct TextOptions {
   bool wrap = true;    // wrap wide lines; off: refuse them
 };
 
-// One line of the section as code page 437 bytes, with the input line it came from.
+// One line of the section as code page 437 bytes, with the input line it came from and, for
+// each character, its input column (a tab's blanks all carry the tab's column). Without
+// columns, a character's column is its place in text.
 struct SourceLine {
   std::string text;
   int line = 0;
+  std::vector<int> columns;
+
+  int ColumnOf(size_t i) const {
+    if (i < columns.size()) return columns[i];
+    if (!columns.empty()) return columns.back() + 1 + static_cast<int>(i - columns.size());
+    return static_cast<int>(i) + 1;
+  }
 };
 
 // name is used in error messages only. Throws Error naming name, line and column.

@@ -17,7 +17,7 @@ using authoring::SymbolTable;
 std::vector<SourceLine> Numbered(const std::vector<std::string>& texts) {
   std::vector<SourceLine> lines;
   for (size_t i = 0; i < texts.size(); ++i)
-    lines.push_back({texts[i], static_cast<int>(i) + 1});
+    lines.push_back({texts[i], static_cast<int>(i) + 1, {}});
   return lines;
 }
 
@@ -55,7 +55,7 @@ TEST(EncodeSection, TooManyLinesNamesLine791) {
     authoring::EncodeSection(Numbered(texts), "t.txt");
     ADD_FAILURE() << "accepted";
   } catch (const authoring::Error& e) {
-    EXPECT_EQ(std::string(e.what()).rfind("t.txt:791: ", 0), 0u) << e.what();
+    EXPECT_EQ(std::string(e.what()).rfind("t.txt:791:1: ", 0), 0u) << e.what();
   }
   EXPECT_NO_THROW(authoring::EncodeSection(Numbered(std::vector<std::string>(790, "x")), "t.txt"));
 }
