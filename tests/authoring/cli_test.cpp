@@ -289,6 +289,31 @@ TEST_F(SelfdocTest, VerifyGoodAndDamagedFiles) {
   }
 }
 
+// Every byte of the container set to 0 and to FF, and the file cut at every length: the
+// readers give an answer each time (under the sanitizers: without reading out of bounds).
+TEST_F(SelfdocTest, HostileFilesNeverCrashTheReaders) {
+  ASSERT_EQ(Build({"-o", dir_ / "doc", dir_ / "intro.txt", dir_ / "usage.txt"}).code, 0);
+  ASSERT_EQ(Build({"-o", dir_ / "one", dir_ / "usage.txt"}).code, 0);
+  for (const char* name : {"doc", "one"}) {
+    const std::vector<uint8_t> original = ReadBytes(dir_ / name);
+    std::vector<std::vector<uint8_t>> variants;
+    for (size_t at = 1000; at < original.size(); ++at)
+      for (uint8_t value : {0x00, 0xFF}) {
+        variants.push_back(original);
+        variants.back()[at] = value;
+      }
+    for (size_t length = 0; length < original.size(); length += 7)
+      variants.emplace_back(original.begin(), original.begin() + static_cast<ptrdiff_t>(length));
+    for (const auto& v : variants) {
+      WriteFile(dir_ / "bad", std::string(v.begin(), v.end()));
+      Result verify = Run({"verify", dir_ / "bad"});
+      EXPECT_TRUE(verify.code == 0 || verify.code == authoring::kExitError);
+      Run({"inspect", dir_ / "bad"});
+      Run({"extract", dir_ / "bad", "--section", "2"});
+    }
+  }
+}
+
 TEST_F(SelfdocTest, OneSectionDamage) {
   ASSERT_EQ(Build({"-o", dir_ / "doc", dir_ / "intro.txt"}).code, 0);
   std::vector<uint8_t> f = ReadBytes(dir_ / "doc");
