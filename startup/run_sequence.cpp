@@ -12,6 +12,7 @@
 #include "platform/printer.hpp"
 #include "platform/system.hpp"
 #include "startup/document.hpp"
+#include "startup/document_offset.hpp"
 #include "startup/self_check.hpp"
 #include "viewer/message_box.hpp"
 #include "viewer/viewer.hpp"
@@ -44,6 +45,7 @@ void StartProgram() {
   // Delay needs no calibration: the platform's own clock measures the milliseconds.
   platform::SetUpKit();
   menu::ResetPickListSettings();
+  DocumentOffset = StampedDocumentOffset();
   RunSequence();
   platform::ExitProgram(0);
 }
