@@ -49,6 +49,8 @@ struct State {
   std::string printer_error;
   int read_fail_at = 0;
   int read_fail_error = 0;
+  int write_fail_at = 0;
+  int write_fail_error = 0;
   std::string error_output;
   bool running = false;
   int exit_code = 0;
@@ -90,6 +92,13 @@ int ReadFault() {
   return 0;
 }
 
+int WriteFault() {
+  State& s = S();
+  if (s.write_fail_at == 0) return 0;
+  if (--s.write_fail_at == 0) return s.write_fail_error;
+  return 0;
+}
+
 bool IsMouseMove(const platform::backend::InputEvent& e) {
   return e.kind == platform::backend::EventKind::kKey && e.code >= platform::key::kMouseUp &&
          e.code <= platform::key::kMouseRight;
@@ -118,8 +127,10 @@ void Reset() {
   s.jobs.clear();
   s.printer_error.clear();
   s.read_fail_at = 0;
+  s.write_fail_at = 0;
   s.error_output.clear();
   platform::posix::SetReadFaultHook(&ReadFault);
+  platform::posix::SetWriteFaultHook(&WriteFault);
   for (int row = 1; row <= platform::kRows; ++row)
     for (int column = 1; column <= platform::kColumns; ++column)
       platform::CellAt(column, row) = platform::Cell{' ', 0x07};
@@ -220,6 +231,11 @@ const std::vector<std::vector<uint8_t>>& PrintJobs() {
 void FailReadAt(int nth, int error) {
   S().read_fail_at = nth;
   S().read_fail_error = error;
+}
+
+void FailWriteAt(int nth, int error) {
+  S().write_fail_at = nth;
+  S().write_fail_error = error;
 }
 
 std::string Row(int row) {

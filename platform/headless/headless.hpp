@@ -57,6 +57,8 @@ const std::vector<std::vector<uint8_t>>& PrintJobs();
 // File faults: the nth ReadBlock from now on fails with errno (1 = the next one); 0 switches it
 // off.
 void FailReadAt(int nth, int error);
+// The nth WriteBytes from now on fails with errno (1 = the next one); 0 switches it off.
+void FailWriteAt(int nth, int error);
 
 // The screen for assertions and failure messages.
 std::string Row(int row);  // the 80 code page 437 bytes of a row
