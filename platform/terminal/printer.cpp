@@ -17,12 +17,11 @@
 
 #include <cstring>
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "platform/cp437.hpp"
 #include "platform/printer.hpp"
 #include "platform/system.hpp"
+#include "platform/terminal/print_stream.hpp"
 
 namespace platform {
 
@@ -128,81 +127,17 @@ const char* Option(const cups_dest_t* dest, const char* name) {
   return P().cups.GetOption(name, dest->num_options, dest->options);
 }
 
-// A state reason that means the printer cannot print now. A "-warning" or "-report" reason
-// never stops it; an "-error" always does; an unmarked one when it names such a condition.
-bool ReasonStopsPrinting(std::string_view reason) {
-  auto ends_with = [&](std::string_view suffix) {
-    return reason.size() >= suffix.size() && reason.substr(reason.size() - suffix.size()) == suffix;
-  };
-  if (ends_with("-warning") || ends_with("-report")) return false;
-  if (ends_with("-error")) return true;
-  static constexpr std::string_view kStopping[] = {
-      "media-empty",
-      "media-needed",
-      "media-jam",
-      "offline",
-      "paused",
-      "shutdown",
-      "moving-to-paused",
-      "door-open",
-      "cover-open",
-      "toner-empty",
-      "marker-supply-empty",
-      "input-tray-missing",
-      "output-area-full",
-      "output-tray-missing",
-      "spool-area-full",
-      "stopped",
-      "interlock-open",
-      "media-path-cannot-duplex-media-selected",
-  };
-  for (std::string_view stopping : kStopping)
-    if (reason == stopping) return true;
-  return false;
-}
-
 // Why the destination cannot take a job now; empty when it can.
 std::string WhyNotReady(const cups_dest_t* dest) {
-  const char* accepting = Option(dest, "printer-is-accepting-jobs");
-  if (accepting != nullptr && std::strcmp(accepting, "true") != 0 &&
-      std::strcmp(accepting, "1") != 0)
-    return std::string("the printer ") + dest->name + " does not accept jobs";
-  const char* state = Option(dest, "printer-state");
-  if (state != nullptr && std::strcmp(state, "5") == 0)
-    return std::string("the printer ") + dest->name + " is stopped";
-  const char* reasons = Option(dest, "printer-state-reasons");
-  std::string_view rest = reasons != nullptr ? reasons : "";
-  while (!rest.empty()) {
-    size_t comma = rest.find(',');
-    std::string_view reason = rest.substr(0, comma);
-    if (ReasonStopsPrinting(reason))
-      return std::string("the printer ") + dest->name + " reports " + std::string(reason);
-    rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
-  }
-  return std::string();
+  return terminal::WhyNotReady(dest->name, Option(dest, "printer-is-accepting-jobs"),
+                               Option(dest, "printer-state"),
+                               Option(dest, "printer-state-reasons"));
 }
 
 // A queue without a driver: CUPS passes what it gets straight to the device.
 bool IsRawQueue(const cups_dest_t* dest) {
   const char* model = Option(dest, "printer-make-and-model");
   return model != nullptr && std::strcmp(model, "Local Raw Printer") == 0;
-}
-
-// The stream as text for a driver: every byte as its glyph on screen, except the line ends
-// and form feeds the print commands send, which must keep starting lines and pages.
-std::vector<uint8_t> AsUtf8Text(const std::vector<uint8_t>& bytes) {
-  std::vector<uint8_t> text;
-  text.reserve(bytes.size() + bytes.size() / 2);
-  for (uint8_t b : bytes) {
-    if (b == 10 || b == 12 || b == 13) {
-      text.push_back(b);
-      continue;
-    }
-    char glyph[4];
-    int n = Cp437ToUtf8(b, glyph);
-    text.insert(text.end(), glyph, glyph + n);
-  }
-  return text;
 }
 
 // The job's title: the name of the program file, which is the document's file.
@@ -242,7 +177,7 @@ bool SubmitJob(const std::vector<uint8_t>& bytes) {
     return false;
   }
   const bool raw = IsRawQueue(dest);
-  const std::vector<uint8_t> text = raw ? std::vector<uint8_t>() : AsUtf8Text(bytes);
+  const std::vector<uint8_t> text = raw ? std::vector<uint8_t>() : terminal::DriverText(bytes);
   const std::vector<uint8_t>& data = raw ? bytes : text;
 
   http_t* http = ConnectToServer();
