@@ -50,7 +50,7 @@ fail() {
   echo "--- screen:" >&2
   screen >&2 || true
   echo "--- scheduler log (last lines):" >&2
-  tail -n 15 "$work/log/error_log" >&2 2>/dev/null || true
+  tail -n 15 "$work/log/error_log" 1>&2 || true
   echo "---" >&2
   failures=$((failures + 1))
 }
@@ -156,16 +156,16 @@ device="socket://127.0.0.1:$(cat "$work/jobs/port")"
 lpadmin -p selfdoc-raw -E -v "$device" 2>"$work/log/lpadmin.out"
 lpadmin -d selfdoc-raw
 
-# --- The document: 70 lines (a page break after line 58), box drawing and accents on line 3.
+# --- The document: 70 lines (a page break after line 58), box drawing and accents on line 30,
+# below the first screen.
 text="$work/text.txt"
-{
-  echo "Line 1 of the printed text"
-  echo "Line 2 of the printed text"
-  echo "Line 3 ╔══╗ café über"
-  for i in $(seq 4 70); do
+for i in $(seq 1 70); do
+  if [[ $i -eq 30 ]]; then
+    echo "Line 30 ╔══╗ café über"
+  else
     echo "Line $i of the printed text"
-  done
-} >"$text"
+  fi
+done >"$text"
 doc="$work/guide"
 "$tool" build --stub "$stub" --print on -o "$doc" "$text" >/dev/null
 
@@ -264,7 +264,8 @@ not_ready M-p "a queue that refuses jobs"
 cupsaccept selfdoc-raw
 
 # A queue with a driver gets text: the text-only driver of cups-filters, when there is one.
-# It converts to plain ASCII, so only the first screen (no box drawing) is printed there.
+# That driver prints plain ASCII only (a job with other characters comes out empty), so only
+# the first screen, which has none, is printed there.
 next=3
 if lpadmin -p selfdoc-text -E -v "$device" -m drv:///cupsfilters.drv/textonly.ppd \
   2>>"$work/log/lpadmin.out"; then
