@@ -171,15 +171,17 @@ TEST_F(PrintTest, ByteStreamsOfTheWholeSectionAndOfTheScreen) {
 }
 
 TEST_F(PrintTest, LinesGoOutAsStored) {
-  // Box drawing, accents, an empty line and blanks at both ends: nothing added or removed.
-  const std::vector<std::string> lines = {"\xC9\xCD\xCD\xBB  ", "",
-                                          "  caf\x82 \x81"
-                                          "ber",
-                                          "end"};
+  // Box drawing, accents, an empty line, blanks at both ends and a line of the full 81
+  // characters: nothing added, removed or changed.
+  const std::string accents =
+      "  caf\x82 \x81"
+      "ber";
+  const std::string longest(81, 'x');
+  const std::vector<std::string> lines = {"\xC9\xCD\xCD\xBB  ", "", accents, longest};
   ASSERT_EQ(RunWithLines(lines, [] { viewer::PrintAll(); }), 0);
   ASSERT_EQ(headless::PrintJobs().size(), 1u);
-  EXPECT_EQ(headless::PrintJobs()[0], ToBytes("\xC9\xCD\xCD\xBB  \r\n\r\n  caf\x82 \x81"
-                                              "ber\r\nend\r\n\x0c\r\n"));
+  EXPECT_EQ(headless::PrintJobs()[0],
+            ToBytes("\xC9\xCD\xCD\xBB  \r\n\r\n" + accents + "\r\n" + longest + "\r\n\x0c\r\n"));
 }
 
 TEST_F(PrintTest, NothingAtAllWhenPrintingIsNotEnabled) {
