@@ -1,8 +1,10 @@
-# selfdoc - `make demo` builds everything and opens the bundled guide; `make test` runs every test.
+# selfdoc - `make demo` builds everything and opens the bundled guide; `make test` runs every test;
+# `make install` installs under PREFIX (DESTDIR is honoured); `make package` makes the .deb.
 BUILD ?= build
+PREFIX ?= /usr/local
 export CMAKE_GENERATOR ?= Ninja
 
-.PHONY: all deps build demo test clean
+.PHONY: all deps build demo test install package clean
 
 all: build
 
@@ -18,6 +20,12 @@ demo: build
 
 test: deps
 	@bash scripts/run-tests.sh
+
+install: build
+	@cmake --install $(BUILD) --prefix $(PREFIX)
+
+package: build
+	@cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD) build-asan
