@@ -36,6 +36,11 @@ set(CPACK_PACKAGE_NAME selfdoc)
 set(CPACK_PACKAGE_VENDOR "selfdoc")
 set(CPACK_PACKAGE_CONTACT "selfdoc developers <dev@selfdoc.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "self-displaying documents: one executable that shows its own text")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+  "A self-displaying document is one executable file: a small viewer with a\n"
+  "compressed text appended, which shows the text in an 80 x 25 text-mode viewer\n"
+  "in the terminal, as one section or as a contents menu of up to 250 sections.\n"
+  "The selfdoc tool builds, inspects, extracts and verifies such documents.")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
