@@ -5,6 +5,8 @@
 
 namespace decode {
 
-void DecodeSection(const uint8_t*, uint16_t, const uint8_t*) { LineCount = 0; }
+void DecodeSection(const uint8_t*, uint16_t, const uint8_t*) {
+  LineCount = 0;
+}
 
 }  // namespace decode

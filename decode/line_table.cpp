@@ -15,7 +15,8 @@ uint8_t* line_table_ = nullptr;
 }  // namespace
 
 void AllocateLineTable() {
-  if (line_table_ == nullptr) line_table_ = static_cast<uint8_t*>(platform::AllocateBlock(kLineTableSize));
+  if (line_table_ == nullptr)
+    line_table_ = static_cast<uint8_t*>(platform::AllocateBlock(kLineTableSize));
 }
 
 void ReleaseLineTable() {
@@ -23,7 +24,9 @@ void ReleaseLineTable() {
   line_table_ = nullptr;
 }
 
-bool LineTableAllocated() { return line_table_ != nullptr; }
+bool LineTableAllocated() {
+  return line_table_ != nullptr;
+}
 
 platform::TextView Line(int k) {
   if (line_table_ == nullptr || k < 1 || k > kMaxLines) return platform::TextView();
@@ -35,7 +38,8 @@ void StoreLine(int k, platform::TextView text) {
   uint8_t* entry = line_table_ + (k - 1) * kLineEntrySize;
   int n = text.length < kMaxLineLength ? text.length : kMaxLineLength;
   entry[0] = static_cast<uint8_t>(n);
-  for (int i = 0; i < n; ++i) entry[1 + i] = text.chars[i];
+  for (int i = 0; i < n; ++i)
+    entry[1 + i] = text.chars[i];
 }
 
 }  // namespace decode

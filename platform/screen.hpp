@@ -12,7 +12,7 @@ constexpr int kColumns = 80;
 constexpr int kRows = 25;
 
 struct Cell {
-  uint8_t ch = ' ';    // a code page 437 byte
+  uint8_t ch = ' ';     // a code page 437 byte
   uint8_t attr = 0x07;  // background * 16 + foreground
 };
 

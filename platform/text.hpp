@@ -17,8 +17,9 @@ struct TextView {
   constexpr TextView() = default;
   constexpr TextView(const uint8_t* c, int n) : chars(c), length(n < 0 ? 0 : n) {}
   // A literal may hold any byte but 0; code page 437 glyphs are written as escapes ("\x18").
-  constexpr TextView(const char* s) : chars(reinterpret_cast<const uint8_t*>(s)), length(0) {
-    while (s != nullptr && s[length] != 0) ++length;
+  TextView(const char* s) : chars(reinterpret_cast<const uint8_t*>(s)), length(0) {
+    while (s != nullptr && s[length] != 0)
+      ++length;
   }
   constexpr uint8_t operator[](int i) const { return chars[i]; }
 };
@@ -36,7 +37,8 @@ struct Text {
 
   constexpr void Assign(TextView v) {
     int n = v.length < Capacity ? v.length : Capacity;
-    for (int i = 0; i < n; ++i) chars[i] = v.chars[i];
+    for (int i = 0; i < n; ++i)
+      chars[i] = v.chars[i];
     length = static_cast<uint8_t>(n);
   }
   // Appending to a full text drops the character.
@@ -44,7 +46,8 @@ struct Text {
     if (length < Capacity) chars[length++] = c;
   }
   constexpr void Append(TextView v) {
-    for (int i = 0; i < v.length; ++i) Append(v.chars[i]);
+    for (int i = 0; i < v.length; ++i)
+      Append(v.chars[i]);
   }
   constexpr void Cut(int n) {
     if (n >= 0 && n < length) length = static_cast<uint8_t>(n);

@@ -23,11 +23,21 @@ void ReadSectionBlock() {}
 void MakeSectionCurrent(int) {}
 void ReleaseCurrentSection() {}
 void CloseDocument() {}
-const uint8_t* SectionRecordAt(int) { return nullptr; }
-platform::TextView SectionTitle(const uint8_t*) { return platform::TextView(); }
-const uint8_t* CurrentSection() { return nullptr; }
-const uint8_t* CurrentSymbols() { return nullptr; }
-const uint8_t* SectionBlock() { return nullptr; }
+const uint8_t* SectionRecordAt(int) {
+  return nullptr;
+}
+platform::TextView SectionTitle(const uint8_t*) {
+  return platform::TextView();
+}
+const uint8_t* CurrentSection() {
+  return nullptr;
+}
+const uint8_t* CurrentSymbols() {
+  return nullptr;
+}
+const uint8_t* SectionBlock() {
+  return nullptr;
+}
 void ReleaseSectionBlock() {}
 
 }  // namespace startup

@@ -6,7 +6,11 @@ namespace viewer {
 void PrintScreen(int16_t, int16_t) {}
 void PrintAll() {}
 void PrintToDisk() {}
-bool HasWildCards(platform::TextView) { return false; }
-bool CheckFileName(platform::TextView) { return false; }
+bool HasWildCards(platform::TextView) {
+  return false;
+}
+bool CheckFileName(platform::TextView) {
+  return false;
+}
 
 }  // namespace viewer

@@ -59,7 +59,7 @@ const std::vector<std::vector<uint8_t>>& PrintJobs();
 void FailReadAt(int nth, int error);
 
 // The screen for assertions and failure messages.
-std::string Row(int row);            // the 80 code page 437 bytes of a row
+std::string Row(int row);  // the 80 code page 437 bytes of a row
 std::string RowText(int row, int column, int length);
 uint8_t Char(int column, int row);
 uint8_t Attr(int column, int row);

@@ -1,0 +1,46 @@
+# Installing and packaging: the tool in bin/, the stub in lib/selfdoc/ where the tool looks for
+# it, the manual page and the bundled guide. The stub is copied byte for byte (never stripped or
+# relinked): its size is the DocumentOffset of every document built from it.
+include(GNUInstallDirs)
+
+set(SELFDOC_STUB_DIR lib/selfdoc)
+
+if(TARGET selfdoc)
+  install(PROGRAMS $<TARGET_FILE:selfdoc> DESTINATION ${CMAKE_INSTALL_BINDIR})
+  find_program(HELP2MAN help2man)
+  if(HELP2MAN)
+    add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/selfdoc.1
+      COMMAND ${HELP2MAN} --no-info --no-discard-stderr
+              --name "build, inspect, extract and verify self-displaying documents"
+              --output ${CMAKE_BINARY_DIR}/selfdoc.1 $<TARGET_FILE:selfdoc>
+      DEPENDS selfdoc
+      COMMENT "Writing the manual page selfdoc.1")
+    add_custom_target(selfdoc_manpage ALL DEPENDS ${CMAKE_BINARY_DIR}/selfdoc.1)
+    install(FILES ${CMAKE_BINARY_DIR}/selfdoc.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  endif()
+endif()
+if(TARGET selfdoc-viewer)
+  install(PROGRAMS $<TARGET_FILE:selfdoc-viewer> DESTINATION ${SELFDOC_STUB_DIR})
+endif()
+if(TARGET selfdoc_guide)
+  install(PROGRAMS ${CMAKE_BINARY_DIR}/selfdoc-guide DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
+install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+set(CPACK_PACKAGE_NAME selfdoc)
+set(CPACK_PACKAGE_VENDOR "selfdoc")
+set(CPACK_PACKAGE_CONTACT "selfdoc developers <dev@selfdoc.invalid>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "self-displaying documents: one executable that shows its own text")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES OFF)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION text)
+find_program(DPKG_SHLIBDEPS dpkg-shlibdeps)
+if(DPKG_SHLIBDEPS)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+else()
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1, libncursesw6, libtinfo6, libcups2, libinih1")
+endif()
+include(CPack)

@@ -1,0 +1,49 @@
+// platform/screen.cpp - the video memory every kit and console operation writes to.
+#include "platform/screen.hpp"
+
+namespace platform {
+
+namespace {
+Cell cells_[kRows][kColumns];
+bool touched_[kRows][kColumns];
+CursorState cursor_;
+uint32_t generation_ = 0;
+}  // namespace
+
+bool OnScreen(int column, int row) {
+  return column >= 1 && column <= kColumns && row >= 1 && row <= kRows;
+}
+
+Cell& CellAt(int column, int row) {
+  return cells_[row - 1][column - 1];
+}
+
+void PutCell(int column, int row, uint8_t ch, uint8_t attr) {
+  if (!OnScreen(column, row)) return;
+  Cell& cell = cells_[row - 1][column - 1];
+  touched_[row - 1][column - 1] = true;
+  if (cell.ch == ch && cell.attr == attr) return;
+  cell.ch = ch;
+  cell.attr = attr;
+  ++generation_;
+}
+
+CursorState& Cursor() {
+  return cursor_;
+}
+
+uint32_t ScreenGeneration() {
+  return generation_;
+}
+
+void ClearTouched() {
+  for (auto& row : touched_)
+    for (bool& t : row)
+      t = false;
+}
+
+bool Touched(int column, int row) {
+  return OnScreen(column, row) && touched_[row - 1][column - 1];
+}
+
+}  // namespace platform

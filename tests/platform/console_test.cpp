@@ -1,0 +1,74 @@
+// tests/platform/console_test.cpp - the console's colours, clearing and line input.
+#include "platform/console.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/headless/headless.hpp"
+#include "platform/kit.hpp"
+#include "platform/screen.hpp"
+
+namespace {
+
+class ConsoleTest : public ::testing::Test {
+ protected:
+  void SetUp() override { headless::Reset(); }
+};
+
+std::string S(const platform::String& t) {
+  return std::string(reinterpret_cast<const char*>(t.chars), t.length);
+}
+
+TEST_F(ConsoleTest, NormalColorsComeFromTheScreenWithoutTheBlinkBit) {
+  headless::SetStartAttr(0x9E);  // blinking yellow on blue
+  EXPECT_EQ(platform::NormalColors().fg, 14);
+  EXPECT_EQ(platform::NormalColors().bg, 1);
+  platform::SetTextColor(7);
+  platform::SetTextBackground(0);
+  platform::NormalVideo();
+  platform::ClearScreen();
+  EXPECT_EQ(headless::Attr(80, 25), 0x1E);
+  EXPECT_EQ(platform::Cursor().column, 1);
+  EXPECT_EQ(platform::Cursor().row, 1);
+}
+
+TEST_F(ConsoleTest, ReadInputLineEchoesInTheTextColoursAndEditsWithBackspace) {
+  platform::SetTextBackground(7);
+  platform::SetTextColor(0);
+  platform::PlaceCursor(8, 25);
+  headless::PushKeys({'a', 'b', 'x', platform::key::kBackspace, platform::key::kDown, 'c'});
+  headless::TypeLine("\x82");
+  platform::String line;
+  platform::ReadInputLine(&line);
+  EXPECT_EQ(S(line), "abc\x82");
+  EXPECT_EQ(headless::RowText(25, 8, 5), "abc\x82 ");
+  EXPECT_EQ(headless::Attr(8, 25), 0x70);
+}
+
+TEST_F(ConsoleTest, ReadInputLineTakesAtMost126Characters) {
+  platform::PlaceCursor(1, 1);
+  headless::TypeLine(std::string(130, 'z'));
+  platform::String line;
+  platform::ReadInputLine(&line);
+  EXPECT_EQ(line.length, 126);
+}
+
+TEST_F(ConsoleTest, DelayRunsTheVirtualClock) {
+  platform::Delay(100);
+  platform::Delay(0);
+  platform::Delay(-5);
+  EXPECT_EQ(headless::NowMs(), 100u);
+}
+
+TEST_F(ConsoleTest, KeyWaitingIgnoresMouseMovements) {
+  headless::PushKeys({platform::key::kMouseUp, platform::key::kMouseRight});
+  EXPECT_FALSE(platform::KeyWaiting());
+  headless::PushKey('k', 50);
+  EXPECT_FALSE(platform::KeyWaiting());
+  platform::Delay(50);
+  EXPECT_TRUE(platform::KeyWaiting());
+  EXPECT_EQ(platform::GetKey(), 'k');
+}
+
+}  // namespace
