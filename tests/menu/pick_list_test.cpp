@@ -91,10 +91,18 @@ void ExpectFrame(int left, int top, int right, int bottom) {
     EXPECT_EQ(headless::Attr(right, row), kFrameAttr) << "row " << row;
   }
   // Nothing is drawn beside the box.
-  if (left > 1) EXPECT_EQ(headless::Attr(left - 1, top), kBlankAttr);
-  if (right < 80) EXPECT_EQ(headless::Attr(right + 1, top), kBlankAttr);
-  if (top > 1) EXPECT_EQ(headless::Attr(left, top - 1), kBlankAttr);
-  if (bottom < 25) EXPECT_EQ(headless::Attr(left, bottom + 1), kBlankAttr);
+  if (left > 1) {
+    EXPECT_EQ(headless::Attr(left - 1, top), kBlankAttr);
+  }
+  if (right < 80) {
+    EXPECT_EQ(headless::Attr(right + 1, top), kBlankAttr);
+  }
+  if (top > 1) {
+    EXPECT_EQ(headless::Attr(left, top - 1), kBlankAttr);
+  }
+  if (bottom < 25) {
+    EXPECT_EQ(headless::Attr(left, bottom + 1), kBlankAttr);
+  }
 }
 
 TEST_F(PickListTest, DefaultsForColourAndMonochrome) {
