@@ -173,23 +173,32 @@ TEST_F(PickListTest, Geometry) {
     int count;
     int longest;  // 0: the items' own lengths
     uint8_t box_row;
+    uint8_t box_column;
+    bool column_is_left;
+    uint8_t box_rows;
     int left, top, right, bottom;
     int rows;
     bool arrow_down;
   };
   constexpr GeometryCase kCases[] = {
       // 12 items, the longest 40 characters: text width 41, box 47 wide.
-      {"12 items of up to 40", 12, 40, 0, 16, 7, 62, 18, 10, true},
+      {"12 items of up to 40", 12, 40, 0, 0, true, 0, 16, 7, 62, 18, 10, true},
       // "Item 1" to "Item 4": text width 7, box 13 wide, (80 - 13) div 2 = 33.
-      {"4 short items", 4, 0, 0, 33, 7, 45, 12, 4, false},
+      {"4 short items", 4, 0, 0, 0, true, 0, 33, 7, 45, 12, 4, false},
       // "Item 1" to "Item 10": text width 8, box 14 wide.
-      {"BoxRow 20 cuts the box at row 25", 10, 0, 20, 33, 20, 46, 25, 4, true},
+      {"BoxRow 20 cuts the box at row 25", 10, 0, 20, 0, true, 0, 33, 20, 46, 25, 4, true},
+      {"BoxColumn places the left frame", 4, 0, 0, 5, true, 0, 5, 7, 17, 12, 4, false},
+      {"BoxColumn places the right frame", 4, 0, 0, 70, false, 0, 58, 7, 70, 12, 4, false},
+      {"BoxRows 3 of 12 items", 12, 0, 3, 0, true, 3, 33, 3, 46, 7, 3, true},
   };
   for (const GeometryCase& c : kCases) {
     SCOPED_TRACE(c.name);
     headless::Reset();
     menu::ResetPickListSettings();
     menu::PickListSettings.BoxRow = c.box_row;
+    menu::PickListSettings.BoxColumn = c.box_column;
+    menu::PickListSettings.ColumnIsLeft = c.column_is_left;
+    menu::PickListSettings.BoxRows = c.box_rows;
     const ItemArray items = NumberedItems(c.count, c.longest);
     ASSERT_EQ(Run(items, {key::kEnter}), 0);
     ExpectFrame(c.left, c.top, c.right, c.bottom);
