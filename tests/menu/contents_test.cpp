@@ -169,6 +169,10 @@ class ContentsScreenTest : public ::testing::Test {
     Write(spec);
     headless::PushKeys(keys);
     returned_ = false;
+    waits_.clear();
+    headless::SetWaitHook([this] {
+      waits_.push_back({headless::Row(1), headless::Row(2), headless::Attr(1, 1)});
+    });
     return headless::RunProgram([&] {
       startup::DocumentOffset = kOffset;
       startup::OpenDocument();
@@ -179,6 +183,14 @@ class ContentsScreenTest : public ::testing::Test {
       startup::CloseDocument();
     });
   }
+
+  // The screen each time the program began to wait for a key: a run that ends inside a viewer
+  // would leave its buffers behind, so tests look at the viewer through these and leave it.
+  struct WaitScreen {
+    std::string row1, row2;
+    uint8_t attr11;
+  };
+  std::vector<WaitScreen> waits_;
 
   std::string dir_;
   std::string path_;
@@ -338,11 +350,15 @@ TEST_F(ContentsScreenTest, ChoosingASectionShowsIt) {
     menu::ResetPickListSettings();
     DocumentSpec spec;
     spec.sections = NumberedSections(12, 40);
-    ASSERT_EQ(Run(spec, {key::kEnd, c.choose}), headless::kScriptExhausted);
+    ASSERT_EQ(Run(spec, {key::kEnd, c.choose, 'q', key::kEsc}), 0);
+    // Waits: the menu before End and before the choice, the viewer before Q, the menu again.
+    ASSERT_EQ(waits_.size(), 4u);
     // The viewer over section 12, in its text colours (light grey on blue).
-    EXPECT_EQ(headless::RowText(1, 1, 20), "This is section 12. ");
-    EXPECT_EQ(headless::RowText(2, 1, 15), "The end of 12. ");
-    EXPECT_EQ(headless::Attr(1, 1), 0x17);
+    EXPECT_EQ(waits_[2].row1.substr(0, 20), "This is section 12. ");
+    EXPECT_EQ(waits_[2].row2.substr(0, 15), "The end of 12. ");
+    EXPECT_EQ(waits_[2].attr11, 0x17);
+    EXPECT_EQ(waits_[3].row1[0], '\xC9');  // the menu's title bar again
+    EXPECT_EQ(blocks_after_, blocks_before_);
   }
 }
 
@@ -367,9 +383,15 @@ TEST_F(ContentsScreenTest, TheMenuComesBackAsItWasLeft) {
 TEST_F(ContentsScreenTest, EverySectionCanBeReadInTurn) {
   DocumentSpec spec;
   spec.sections = NumberedSections(3);
-  ASSERT_EQ(Run(spec, {key::kEnter, 'q', key::kDown, key::kEnter, 'q', key::kDown, key::kEnter}),
-            headless::kScriptExhausted);
-  EXPECT_EQ(headless::RowText(1, 1, 19), "This is section 3. ");
+  ASSERT_EQ(Run(spec, {key::kEnter, 'q', key::kDown, key::kEnter, 'q', key::kDown, key::kEnter, 'q',
+                       key::kEsc}),
+            0);
+  // Menu, viewer, menu, menu, viewer, menu, menu, viewer, menu.
+  ASSERT_EQ(waits_.size(), 9u);
+  EXPECT_EQ(waits_[1].row1.substr(0, 19), "This is section 1. ");
+  EXPECT_EQ(waits_[4].row1.substr(0, 19), "This is section 2. ");
+  EXPECT_EQ(waits_[7].row1.substr(0, 19), "This is section 3. ");
+  EXPECT_EQ(menu::ChosenItem, 3);
 }
 
 TEST_F(ContentsScreenTest, SectionMemoryIsGivenBack) {
