@@ -1,11 +1,13 @@
 # selfdoc - `make demo` builds everything and opens the bundled guide; `make test` runs every test;
+# `make install` installs under PREFIX (DESTDIR is honoured); `make package` makes the .deb;
 # `make fuzz` runs each fuzz target for FUZZ_SECONDS (default 300).
 BUILD ?= build
+PREFIX ?= /usr/local
 export CMAKE_GENERATOR ?= Ninja
 
 FUZZ_SECONDS ?= 300
 
-.PHONY: all deps build demo test fuzz clean
+.PHONY: all deps build demo test install package fuzz clean
 
 all: build
 
@@ -21,6 +23,12 @@ demo: build
 
 test: deps
 	@bash scripts/run-tests.sh
+
+install: build
+	@cmake --install $(BUILD) --prefix $(PREFIX)
+
+package: build
+	@cd $(BUILD) && cpack -G DEB
 
 fuzz: deps
 	@bash scripts/fuzz.sh $(FUZZ_SECONDS)

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <set>
+#include <utility>
 
 #include "platform/backend.hpp"
 #include "platform/console.hpp"
@@ -49,7 +50,10 @@ struct State {
   std::string printer_error;
   int read_fail_at = 0;
   int read_fail_error = 0;
+  int write_fail_at = 0;
+  int write_fail_error = 0;
   std::string error_output;
+  std::function<void()> wait_hook;
   bool running = false;
   int exit_code = 0;
   std::jmp_buf exit_jump;
@@ -90,6 +94,13 @@ int ReadFault() {
   return 0;
 }
 
+int WriteFault() {
+  State& s = S();
+  if (s.write_fail_at == 0) return 0;
+  if (--s.write_fail_at == 0) return s.write_fail_error;
+  return 0;
+}
+
 bool IsMouseMove(const platform::backend::InputEvent& e) {
   return e.kind == platform::backend::EventKind::kKey && e.code >= platform::key::kMouseUp &&
          e.code <= platform::key::kMouseRight;
@@ -118,8 +129,11 @@ void Reset() {
   s.jobs.clear();
   s.printer_error.clear();
   s.read_fail_at = 0;
+  s.write_fail_at = 0;
   s.error_output.clear();
+  s.wait_hook = nullptr;
   platform::posix::SetReadFaultHook(&ReadFault);
+  platform::posix::SetWriteFaultHook(&WriteFault);
   for (int row = 1; row <= platform::kRows; ++row)
     for (int column = 1; column <= platform::kColumns; ++column)
       platform::CellAt(column, row) = platform::Cell{' ', 0x07};
@@ -217,9 +231,18 @@ const std::vector<std::vector<uint8_t>>& PrintJobs() {
   return S().jobs;
 }
 
+void SetWaitHook(std::function<void()> hook) {
+  S().wait_hook = std::move(hook);
+}
+
 void FailReadAt(int nth, int error) {
   S().read_fail_at = nth;
   S().read_fail_error = error;
+}
+
+void FailWriteAt(int nth, int error) {
+  S().write_fail_at = nth;
+  S().write_fail_error = error;
 }
 
 std::string Row(int row) {
@@ -297,6 +320,7 @@ void Present() {}
 
 InputEvent WaitEvent() {
   auto& s = headless::S();
+  if (s.wait_hook) s.wait_hook();
   for (;;) {
     headless::ApplyButtons();
     uint64_t next = UINT64_MAX;

@@ -54,9 +54,15 @@ void SetPrinterReady(bool ready);
 void FailPrinterSendAt(int nth);
 const std::vector<std::vector<uint8_t>>& PrintJobs();
 
+// Called each time the program begins to wait for an event, before it takes one, so that a
+// test can look at (or mark) the screen between keys; null switches it off.
+void SetWaitHook(std::function<void()> hook);
+
 // File faults: the nth ReadBlock from now on fails with errno (1 = the next one); 0 switches it
 // off.
 void FailReadAt(int nth, int error);
+// The nth WriteBytes from now on fails with errno (1 = the next one); 0 switches it off.
+void FailWriteAt(int nth, int error);
 
 // The screen for assertions and failure messages.
 std::string Row(int row);  // the 80 code page 437 bytes of a row
