@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string_view>
 
 #include "authoring/cp437_text.hpp"
 #include "authoring/error.hpp"
@@ -31,13 +32,21 @@ struct RawLine {
 
 // Splits a line wider than 80 columns at the last blank that leaves at most 80 columns in
 // front of it; a word longer than the line is cut at column 80. The blanks at a break go.
+// The rest of the line is taken by its place in raw, never copied, so that a line of many
+// megabytes is wrapped in one pass.
 void WrapLine(const RawLine& raw, std::vector<SourceLine>* out) {
-  std::string rest = raw.text;
-  std::vector<int> columns = raw.columns;
-  while (static_cast<int>(rest.size()) > kScreenColumns) {
+  const std::string& text = raw.text;
+  const auto piece = [&](size_t from, size_t to) {
+    out->push_back({text.substr(from, to - from), raw.line,
+                    std::vector<int>(raw.columns.begin() + static_cast<ptrdiff_t>(from),
+                                     raw.columns.begin() + static_cast<ptrdiff_t>(to))});
+  };
+  size_t start = 0;
+  while (text.size() - start > static_cast<size_t>(kScreenColumns)) {
+    const std::string_view rest(text.data() + start, text.size() - start);
     size_t cut = rest.rfind(' ', kScreenColumns);
     size_t resume = 0;
-    if (cut == std::string::npos || rest.find_first_not_of(' ') >= cut) {
+    if (cut == std::string_view::npos || rest.find_first_not_of(' ') >= cut) {
       cut = kScreenColumns;
       resume = kScreenColumns;
     } else {
@@ -47,14 +56,11 @@ void WrapLine(const RawLine& raw, std::vector<SourceLine>* out) {
     }
     while (resume < rest.size() && rest[resume] == ' ')
       ++resume;
-    out->push_back(
-        {rest.substr(0, cut), raw.line,
-         std::vector<int>(columns.begin(), columns.begin() + static_cast<ptrdiff_t>(cut))});
-    rest = rest.substr(resume);
-    columns.erase(columns.begin(), columns.begin() + static_cast<ptrdiff_t>(resume));
-    if (rest.empty()) return;  // only blanks followed the break
+    piece(start, start + cut);
+    start += resume;
+    if (start == text.size()) return;  // only blanks followed the break
   }
-  out->push_back({rest, raw.line, columns});
+  piece(start, text.size());
 }
 
 }  // namespace
