@@ -1,8 +1,9 @@
-# selfdoc - `make demo` builds everything and opens the bundled guide; `make test` runs every test.
+# selfdoc - `make demo` builds everything and opens the bundled guide; `make test` runs every test;
+# `make bench` measures the viewer against the pager.
 BUILD ?= build
 export CMAKE_GENERATOR ?= Ninja
 
-.PHONY: all deps build demo test clean
+.PHONY: all deps build demo test bench clean
 
 all: build
 
@@ -19,5 +20,8 @@ demo: build
 test: deps
 	@bash scripts/run-tests.sh
 
+bench: deps
+	@bash scripts/bench.sh
+
 clean:
-	rm -rf $(BUILD) build-asan
+	rm -rf $(BUILD) build-asan build-bench
