@@ -217,7 +217,10 @@ class Session:
 
     def read_step(self, label, check, since):
         """Reads until the output has been quiet for the window and check passes. Returns
-        (bytes, seconds from `since` to the last byte)."""
+        (bytes, seconds from `since` to the last byte, characters printed, of them unchanged
+        cells, scroll operations)."""
+        sc = self.screen
+        before = (sc.printed, sc.unchanged, sc.scrolls)
         count = 0
         last = None
         deadline = since + self.timeout
@@ -240,7 +243,8 @@ class Session:
             if reason is None and self.screen.unknown:
                 reason = "sequences the screen model does not know: %s" % self.screen.unknown[:5]
             if reason is None:
-                return count, last - since
+                return (count, last - since, sc.printed - before[0], sc.unchanged - before[1],
+                        sc.scrolls - before[2])
             if self.eof or time.perf_counter() > deadline:
                 raise StepFailed("%s: %s\n--- screen ---\n%s" % (label, reason, self.screen.text()))
 
@@ -311,8 +315,7 @@ def run_once(prog, lines, env, args):
     s = Session(prog.argv, env, args.quiet, args.timeout)
     try:
         page = lambda top: both(check_page(lines, top), prog.status(top))  # noqa: E731
-        n, t = s.read_step("first screen", page(1), s.start)
-        figures["first screen"] = (n, t)
+        figures["first screen"] = s.read_step("first screen", page(1), s.start)
         if args.idle > 0:
             ms, switches = s.idle(args.idle)
             figures["idle cpu ms"] = ms
@@ -399,6 +402,22 @@ def report(progs, results, args, out):
     return missed
 
 
+def report_cells(progs, results, out):
+    """Where the bytes of each step go, from the screen model: characters printed, how many of
+    them left the cell as it was, and the scroll operations (scrolls, inserted or deleted lines)
+    that moved rows instead of drawing them again."""
+    keys = ["first screen"] + STEPS + ["find prompt", "find word Enter", "help open", "help close"]
+    out.write("\nwhere the bytes go (medians): characters printed / of them non-blank onto "
+              "the same character / scroll operations\n")
+    for key in keys:
+        cols = []
+        for p in progs:
+            figs = results[p.name]
+            med = [statistics.median(f[key][i] for f in figs) for i in (2, 3, 4)]
+            cols.append("%-8s %5d / %5d / %d" % (p.name, med[0], med[1], med[2]))
+        out.write("  %-16s %-30s %s\n" % (key, cols[0], cols[1]))
+
+
 def machine():
     model = "unknown CPU"
     try:
@@ -478,6 +497,7 @@ def main():
         out.write("no figures: every run of a program failed\n")
         return 1
     missed = report(progs, results, args, out)
+    report_cells(progs, results, out)
     if failures:
         out.write("\n%d failed runs (no figures from them); first:\n%s\n"
                   % (len(failures), failures[0]))

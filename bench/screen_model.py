@@ -42,6 +42,12 @@ class Screen:
         self._shift = 0
         self._last_char = " "
         self._autowrap = True
+        # Counters for telling where bytes go: characters printed, those other than blanks that
+        # left their cell as it was (a redraw of an unchanged cell, or one that only changes
+        # colour, which is not modelled), and scroll operations.
+        self.printed = 0
+        self.unchanged = 0
+        self.scrolls = 0
 
     def _blank_grid(self):
         return [[" "] * self.cols for _ in range(self.rows)]
@@ -122,6 +128,9 @@ class Screen:
             self.c = 0
             self._linefeed()
         self._wrap_pending = False
+        self.printed += 1
+        if ch != " " and self.grid[self.r][self.c] == ch:
+            self.unchanged += 1
         self.grid[self.r][self.c] = ch
         self._last_char = ch
         if self.c == self.cols - 1:
@@ -144,12 +153,14 @@ class Screen:
             self.r -= 1
 
     def _scroll_up(self, top, bot, n):
+        self.scrolls += 1
         n = min(n, bot - top + 1)
         del self.grid[top : top + n]
         for _ in range(n):
             self.grid.insert(bot - n + 1, [" "] * self.cols)
 
     def _scroll_down(self, top, bot, n):
+        self.scrolls += 1
         n = min(n, bot - top + 1)
         del self.grid[bot - n + 1 : bot + 1]
         for _ in range(n):
