@@ -1,0 +1,110 @@
+// platform/terminal/system.cpp - memory blocks, the program's own path and the ways out, for the
+// programs that run in a terminal.
+//
+// Every way out gives the terminal back first, so that an error message lands on a usable
+// screen and the shell's prompt works.
+#include "platform/system.hpp"
+
+#include <limits.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#if defined(__APPLE__)
+#include <mach-o/dyld.h>
+#elif defined(__linux__)
+#include <sys/auxv.h>
+#endif
+
+#include "platform/terminal/terminal.hpp"
+
+namespace platform {
+
+namespace {
+
+// What LargestFreeBlock reports at most: far beyond any buffer the program takes.
+constexpr uint32_t kLargestBlockAsked = 16u << 20;
+
+// Called through a volatile pointer so that the compiler cannot drop a trial allocation whose
+// block is never used.
+void* (*volatile allocate_)(size_t) = std::malloc;
+
+bool CouldAllocate(uint32_t size) {
+  void* block = allocate_(size);
+  if (block == nullptr) return false;
+  std::free(block);
+  return true;
+}
+
+char program_path_[PATH_MAX + 1];
+
+}  // namespace
+
+void* AllocateBlock(uint32_t size) {
+  void* block = std::malloc(size == 0 ? 1 : size);
+  if (block == nullptr) FailProgram(ENOMEM, "memory", "out of memory");
+  return block;
+}
+
+void ReleaseBlock(void* block) {
+  std::free(block);
+}
+
+// With memory over-committed a trial allocation says little, but under a limit on the address
+// space (ulimit -v) it fails where a real block would, which is what the start-up test asks.
+uint32_t LargestFreeBlock() {
+  if (CouldAllocate(kLargestBlockAsked)) return kLargestBlockAsked;
+  uint32_t good = 0;
+  uint32_t bad = kLargestBlockAsked;
+  while (bad - good > 256) {
+    const uint32_t middle = good + (bad - good) / 2;
+    if (CouldAllocate(middle)) {
+      good = middle;
+    } else {
+      bad = middle;
+    }
+  }
+  return good;
+}
+
+const char* ProgramPath() {
+  if (program_path_[0] != 0) return program_path_;
+#if defined(__APPLE__)
+  char raw[PATH_MAX + 1];
+  uint32_t size = sizeof raw;
+  if (_NSGetExecutablePath(raw, &size) == 0 && realpath(raw, program_path_) != nullptr)
+    return program_path_;
+#elif defined(__linux__)
+  ssize_t n = readlink("/proc/self/exe", program_path_, PATH_MAX);
+  if (n > 0) {
+    program_path_[n] = 0;
+    return program_path_;
+  }
+  // Without /proc: the path the program was started by, made absolute.
+  const char* started_as = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
+  if (started_as != nullptr && realpath(started_as, program_path_) != nullptr) return program_path_;
+#endif
+  program_path_[0] = 0;
+  return program_path_;
+}
+
+void ExitProgram(int code) {
+  terminal::RestoreTerminal();
+  std::exit(code);
+}
+
+void FailProgram(int code, const char* file, const char* message) {
+  terminal::RestoreTerminal();
+  if (message == nullptr) message = std::strerror(code);
+  if (file != nullptr) {
+    std::fprintf(stderr, "selfdoc-viewer: %s: %s\n", file, message);
+  } else {
+    std::fprintf(stderr, "selfdoc-viewer: %s\n", message);
+  }
+  std::exit(code);
+}
+
+}  // namespace platform
