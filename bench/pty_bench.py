@@ -435,7 +435,9 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__)
     ap.add_argument("--selfdoc", help="the authoring tool (build/selfdoc); without it and "
                     "without --doc, the pager is measured against itself (a harness check)")
-    ap.add_argument("--doc", help="a document file already built from --text")
+    ap.add_argument("--doc", help="a document file already built from the generated text")
+    ap.add_argument("--command", help="run this as our viewer instead, {text} standing for the "
+                    "generated text file (for trying out a build that reads text directly)")
     ap.add_argument("--less", default=shutil.which("less") or "/usr/bin/less")
     ap.add_argument("--runs", type=int, default=7)
     ap.add_argument("--idle", type=float, default=3.0, help="seconds of waiting for a key")
@@ -453,7 +455,10 @@ def main():
         f.write("\n".join(lines) + "\n")
 
     pager = Pager(args.less, text_file)
-    if args.doc:
+    if args.command:
+        ours = Viewer(None)
+        ours.argv = [a.replace("{text}", text_file) for a in args.command.split()]
+    elif args.doc:
         ours = Viewer(os.path.abspath(args.doc))
     elif args.selfdoc:
         doc = os.path.join(work, "bench-790.doc")

@@ -42,6 +42,7 @@ class Screen:
         self._shift = 0
         self._last_char = " "
         self._autowrap = True
+        self._insert = False  # IRM: printing shifts the rest of the row right
         # Counters for telling where bytes go: characters printed, those other than blanks that
         # left their cell as it was (a redraw of an unchanged cell, or one that only changes
         # colour, which is not modelled), and scroll operations.
@@ -128,6 +129,10 @@ class Screen:
             self.c = 0
             self._linefeed()
         self._wrap_pending = False
+        if self._insert:
+            row = self.grid[self.r]
+            row.insert(self.c, " ")
+            del row[self.cols :]
         self.printed += 1
         if ch != " " and self.grid[self.r][self.c] == ch:
             self.unchanged += 1
@@ -321,8 +326,13 @@ class Screen:
         elif final == "c":
             if self.reply:
                 self.reply(b"\x1b[?62;22c")
-        elif final in "thi":
-            pass  # window operations, ANSI modes, media copy
+        elif final in "hl":
+            for mode in params:
+                if mode == 4:
+                    self._insert = final == "h"
+                # other ANSI modes (keyboard lock, send-receive, newline) are left alone
+        elif final in "ti":
+            pass  # window operations, media copy
         else:
             self.unknown.append("CSI " + seq + final)
 
