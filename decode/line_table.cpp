@@ -14,9 +14,10 @@ namespace {
 uint8_t* line_table_ = nullptr;
 }  // namespace
 
+// Each showing of a section takes a fresh table: ShowSection releases it every time, and a
+// table left from a run that ended early is not the platform's any more, so it is never reused.
 void AllocateLineTable() {
-  if (line_table_ == nullptr)
-    line_table_ = static_cast<uint8_t*>(platform::AllocateBlock(kLineTableSize));
+  line_table_ = static_cast<uint8_t*>(platform::AllocateBlock(kLineTableSize));
 }
 
 void ReleaseLineTable() {

@@ -12,8 +12,9 @@ status=0
 run_suite() {
   local dir=$1; shift
   echo "== $dir: configure and build"
-  if ! cmake -S . -B "$dir" -DSELFDOC_WERROR=ON "$@" >"$dir.configure.log" 2>&1; then
-    cat "$dir.configure.log"; status=1; failed=$((failed + 1)); return
+  mkdir -p "$dir"
+  if ! cmake -S . -B "$dir" -DSELFDOC_WERROR=ON "$@" >"$dir/configure.log" 2>&1; then
+    cat "$dir/configure.log"; status=1; failed=$((failed + 1)); return
   fi
   if ! cmake --build "$dir" --parallel "$jobs"; then
     status=1; failed=$((failed + 1)); return

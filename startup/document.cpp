@@ -1,5 +1,12 @@
-// startup/document.cpp - placeholder until the container reader lands.
+// startup/document.cpp - reading the document container from the program's own file.
+//
+// Every operation on ProgramFile is tested as soon as it returns; a failure ends the program
+// with the I/O error's number. The only read that may come up short is the block read: a block
+// that runs past the end of the file is decoded as far as it goes. Documents outside the
+// buffers' limits are refused before a byte is written beyond a buffer.
 #include "startup/document.hpp"
+
+#include "platform/system.hpp"
 
 namespace startup {
 
@@ -17,27 +24,182 @@ uint32_t BlockPosition = 0;
 uint16_t BlockSize = 0;
 uint16_t BlockLength = 0;
 
-void OpenDocument() {}
-void ReadDocumentHeader() {}
-void ReadSectionBlock() {}
-void MakeSectionCurrent(int) {}
-void ReleaseCurrentSection() {}
-void CloseDocument() {}
-const uint8_t* SectionRecordAt(int) {
-  return nullptr;
+namespace {
+
+constexpr int kDocumentTitleField = 1 + kDocumentTitleCapacity;
+// The one-section block runs from behind the record to the trailer: the file's last 4 bytes.
+constexpr uint32_t kOneSectionOverhead = 1 + kSectionRecordSize + 4;
+
+uint8_t* section_table_ = nullptr;
+uint8_t* current_section_ = nullptr;
+uint8_t* section_block_ = nullptr;
+uint32_t table_position_ = 0;
+
+void Check(int error) {
+  if (error != 0) platform::FailProgram(error, platform::ProgramPath(), nullptr);
 }
-platform::TextView SectionTitle(const uint8_t*) {
-  return platform::TextView();
+
+[[noreturn]] void Refuse(const char* message) {
+  platform::FailProgram(kDamagedDocumentExit, platform::ProgramPath(), message);
 }
+
+void ReadExactly(void* buffer, uint32_t count) {
+  uint32_t got = 0;
+  Check(platform::ReadBlock(ProgramFile, buffer, count, &got));
+  if (got != count)
+    platform::FailProgram(kShortReadExit, platform::ProgramPath(),
+                          "the document is cut short (the file ends inside it)");
+}
+
+uint8_t ReadByte() {
+  uint8_t b = 0;
+  ReadExactly(&b, 1);
+  return b;
+}
+
+uint32_t FileSizeOf() {
+  uint32_t size = 0;
+  Check(platform::FileSize(ProgramFile, &size));
+  return size;
+}
+
+uint16_t U16At(const uint8_t* p) {
+  return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
+
+uint32_t U32At(const uint8_t* p) {
+  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
+
+void ReleaseBlockOf(uint8_t** block) {
+  if (*block != nullptr) platform::ReleaseBlock(*block);
+  *block = nullptr;
+}
+
+void CopySectionSettings(const uint8_t* record) {
+  PrintEnabled = record[kRecordPrintEnabled];
+  TextColors = {record[kRecordTextColors], record[kRecordTextColors + 1]};
+  StatusColors = {record[kRecordStatusColors], record[kRecordStatusColors + 1]};
+}
+
+}  // namespace
+
+void OpenDocument() {
+  // A run opens its document once; the buffers of an earlier run are not ours any more.
+  section_table_ = nullptr;
+  current_section_ = nullptr;
+  section_block_ = nullptr;
+
+  Check(platform::OpenForReading(platform::ProgramPath(), &ProgramFile));
+  Check(platform::SeekTo(ProgramFile, DocumentOffset));
+  SectionCount = ReadByte();
+  if (SectionCount == 0) Refuse("the document has no sections (its section count is 0)");
+  if (SectionCount > kMaxSections) Refuse("the document has more than 250 sections");
+  if (SectionCount > 1) {
+    ReadDocumentHeader();
+    return;
+  }
+
+  current_section_ = static_cast<uint8_t*>(platform::AllocateBlock(kSectionRecordSize));
+  ReadExactly(current_section_, kSectionRecordSize);
+  CopySectionSettings(current_section_);
+  // The record's own block position and size are not read in this layout.
+  Check(platform::FilePosition(ProgramFile, &BlockPosition));
+  uint32_t size = FileSizeOf();
+  if (size < DocumentOffset || size - DocumentOffset < kOneSectionOverhead)
+    Refuse("the document is cut short (no room for its block and checksum)");
+  uint32_t block_size = size - DocumentOffset - kOneSectionOverhead;
+  if (block_size > kSectionBlockSize) Refuse("the section's block is larger than 50000 bytes");
+  BlockSize = static_cast<uint16_t>(block_size);
+  ReadSectionBlock();
+}
+
+void ReadDocumentHeader() {
+  section_table_ = static_cast<uint8_t*>(platform::AllocateBlock(kSectionTableSize));
+  for (uint32_t i = 0; i < kSectionTableSize; ++i)
+    section_table_[i] = 0;
+
+  uint8_t position[4];
+  ReadExactly(position, 4);
+  table_position_ = U32At(position);
+  uint8_t title[kDocumentTitleField];
+  ReadExactly(title, kDocumentTitleField);
+  DocumentTitle.Assign(platform::FieldText(title, kDocumentTitleCapacity));
+  TitleColors.fg = ReadByte();
+  TitleColors.bg = ReadByte();
+  BackdropColors.fg = ReadByte();
+  BackdropColors.bg = ReadByte();
+  BackdropChar = ReadByte();
+
+  uint32_t size = FileSizeOf();
+  uint32_t table_size = uint32_t{SectionCount} * kSectionRecordSize;
+  if (table_position_ > size || size - table_position_ < table_size)
+    Refuse("the document's section table lies beyond the end of the file");
+  Check(platform::SeekTo(ProgramFile, table_position_));
+  for (int i = 0; i < SectionCount; ++i)
+    ReadExactly(section_table_ + i * kSectionRecordSize, kSectionRecordSize);
+  for (int i = 1; i <= SectionCount; ++i)
+    if (U16At(SectionRecordAt(i) + kRecordBlockSize) > kSectionBlockSize)
+      Refuse("a section's block is larger than 50000 bytes");
+}
+
+void ReadSectionBlock() {
+  // Checked here too, since the block buffer holds exactly 50000 bytes.
+  if (BlockSize > kSectionBlockSize) Refuse("a section's block is larger than 50000 bytes");
+  ReleaseBlockOf(&section_block_);
+  section_block_ = static_cast<uint8_t*>(platform::AllocateBlock(kSectionBlockSize));
+  Check(platform::SeekTo(ProgramFile, BlockPosition));
+  uint32_t got = 0;
+  Check(platform::ReadBlock(ProgramFile, section_block_, BlockSize, &got));
+  BlockLength = static_cast<uint16_t>(got);
+}
+
+void MakeSectionCurrent(int i) {
+  const uint8_t* record = SectionRecordAt(i);
+  if (record == nullptr) return;
+  ReleaseCurrentSection();
+  current_section_ = static_cast<uint8_t*>(platform::AllocateBlock(kSectionRecordSize));
+  for (int k = 0; k < kSectionRecordSize; ++k)
+    current_section_[k] = 0;
+  for (int k = 0; k < kSectionRecordSize; ++k)
+    current_section_[k] = record[k];
+  CopySectionSettings(current_section_);
+  BlockPosition = U32At(current_section_ + kRecordBlockPosition);
+  BlockSize = U16At(current_section_ + kRecordBlockSize);
+}
+
+void ReleaseCurrentSection() {
+  ReleaseBlockOf(&current_section_);
+}
+
+void CloseDocument() {
+  Check(platform::CloseFile(&ProgramFile));
+}
+
+const uint8_t* SectionRecordAt(int i) {
+  if (section_table_ == nullptr || i < 1 || i > SectionCount) return nullptr;
+  return section_table_ + (i - 1) * kSectionRecordSize;
+}
+
+platform::TextView SectionTitle(const uint8_t* record) {
+  if (record == nullptr) return platform::TextView();
+  return platform::FieldText(record + kRecordTitle, kSectionTitleCapacity);
+}
+
 const uint8_t* CurrentSection() {
-  return nullptr;
+  return current_section_;
 }
+
 const uint8_t* CurrentSymbols() {
-  return nullptr;
+  return current_section_ == nullptr ? nullptr : current_section_ + kRecordSymbols;
 }
+
 const uint8_t* SectionBlock() {
-  return nullptr;
+  return section_block_;
 }
-void ReleaseSectionBlock() {}
+
+void ReleaseSectionBlock() {
+  ReleaseBlockOf(&section_block_);
+}
 
 }  // namespace startup

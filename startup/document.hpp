@@ -29,6 +29,12 @@ constexpr int kRecordPrintEnabled = 62;
 constexpr int kRecordTextColors = 63;
 constexpr int kRecordStatusColors = 65;
 
+// Exit codes of a refused document (the I/O errors' own numbers are used for failed operations):
+// the file ends inside the count, the header or a record; the document lies outside the limits
+// of the buffers (no sections, more than 250, a block over 50000 bytes, a table past the end).
+constexpr int kShortReadExit = 200;
+constexpr int kDamagedDocumentExit = 201;
+
 // The file position of the document: the size of the program part of the file, fixed when the
 // program file is built.
 extern uint32_t DocumentOffset;

@@ -7,6 +7,8 @@
 
 namespace viewer {
 
+// One run of the viewer over the section in the LineTable; the commands of find.hpp change it
+// and the next pass of the key loop shows the result.
 struct ViewerState {
   int16_t TopLine = 1;
   int16_t BottomLine = 0;
@@ -25,6 +27,10 @@ struct ViewerState {
 // Decodes the current section's block into the LineTable, runs the viewer until the reader
 // leaves it, then releases the LineTable.
 void ShowSection();
+// Shows the LineTable's LineCount lines in TextColors with the status line in StatusColors
+// until the reader quits; the screen is left as it was at the end.
 void RunViewer();
+// Writes line L as a full 80-column row on its row of the page, then the hit's highlight.
+void DrawLine(const ViewerState& state, int line);
 
 }  // namespace viewer

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <set>
+#include <utility>
 
 #include "platform/backend.hpp"
 #include "platform/console.hpp"
@@ -50,6 +51,7 @@ struct State {
   int read_fail_at = 0;
   int read_fail_error = 0;
   std::string error_output;
+  std::function<void()> wait_hook;
   bool running = false;
   int exit_code = 0;
   std::jmp_buf exit_jump;
@@ -119,6 +121,7 @@ void Reset() {
   s.printer_error.clear();
   s.read_fail_at = 0;
   s.error_output.clear();
+  s.wait_hook = nullptr;
   platform::posix::SetReadFaultHook(&ReadFault);
   for (int row = 1; row <= platform::kRows; ++row)
     for (int column = 1; column <= platform::kColumns; ++column)
@@ -217,6 +220,10 @@ const std::vector<std::vector<uint8_t>>& PrintJobs() {
   return S().jobs;
 }
 
+void SetWaitHook(std::function<void()> hook) {
+  S().wait_hook = std::move(hook);
+}
+
 void FailReadAt(int nth, int error) {
   S().read_fail_at = nth;
   S().read_fail_error = error;
@@ -297,6 +304,7 @@ void Present() {}
 
 InputEvent WaitEvent() {
   auto& s = headless::S();
+  if (s.wait_hook) s.wait_hook();
   for (;;) {
     headless::ApplyButtons();
     uint64_t next = UINT64_MAX;

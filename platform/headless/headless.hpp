@@ -54,6 +54,10 @@ void SetPrinterReady(bool ready);
 void FailPrinterSendAt(int nth);
 const std::vector<std::vector<uint8_t>>& PrintJobs();
 
+// Called each time the program begins to wait for an event, before it takes one, so that a
+// test can look at (or mark) the screen between keys; null switches it off.
+void SetWaitHook(std::function<void()> hook);
+
 // File faults: the nth ReadBlock from now on fails with errno (1 = the next one); 0 switches it
 // off.
 void FailReadAt(int nth, int error);

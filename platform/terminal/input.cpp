@@ -66,9 +66,15 @@ void ReadAvailable() {
   }
 }
 
-// A sequence left incomplete for the escape delay is decided: a lone Esc is the Esc key.
+// When the incomplete bytes waiting are to be decided without their rest.
+uint64_t SettleAt() {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(input_.pending.data());
+  return input_.last_byte_ms + static_cast<uint64_t>(SettleDelayMs(bytes, input_.pending.size()));
+}
+
+// A sequence left incomplete for its delay is decided: a lone Esc is the Esc key.
 void SettleStale(uint64_t now) {
-  if (!input_.pending.empty() && now >= input_.last_byte_ms + kEscapeDelayMs) Decode(true);
+  if (!input_.pending.empty() && now >= SettleAt()) Decode(true);
 }
 
 // Waits up to timeout_ms (-1: without end) for bytes or a signal, and takes what came.
@@ -86,8 +92,7 @@ void Pump(int timeout_ms) {
 int Timeout(uint64_t now, int64_t limit) {
   int64_t timeout = limit;
   if (!input_.pending.empty()) {
-    int64_t left =
-        static_cast<int64_t>(input_.last_byte_ms + kEscapeDelayMs) - static_cast<int64_t>(now);
+    int64_t left = static_cast<int64_t>(SettleAt()) - static_cast<int64_t>(now);
     if (left < 0) left = 0;
     if (timeout < 0 || left < timeout) timeout = left;
   }

@@ -395,6 +395,11 @@ DecodeStep DecodeEscape(const uint8_t* bytes, size_t length, bool final) {
 
 }  // namespace
 
+int SettleDelayMs(const uint8_t* bytes, size_t length) {
+  if (length >= 3 && bytes[0] == kEscByte && bytes[1] == '[') return kSequenceDelayMs;
+  return kEscapeDelayMs;
+}
+
 KeyCode ExtendedKey(int scan) {
   const bool reported = scan == 15 || (scan >= 16 && scan <= 25) || (scan >= 30 && scan <= 38) ||
                         (scan >= 44 && scan <= 50) || (scan >= 59 && scan <= 68) ||

@@ -14,6 +14,9 @@ namespace platform::terminal {
 
 // How long a lone Esc waits for the rest of a sequence before it counts as the Esc key.
 constexpr int kEscapeDelayMs = 35;
+// How long a sequence begun past ESC [ waits for its rest (a mouse report split by a slow link)
+// before it is dropped: no key the program reports can be cut short by the wait.
+constexpr int kSequenceDelayMs = 300;
 // A mouse button held down repeats its code this often.
 constexpr int kButtonRepeatMs = 200;
 
@@ -62,6 +65,11 @@ struct DecodeStep {
 // follow soon (the escape delay has run out), so a sequence cut short is decided now: a lone
 // Esc is the Esc key, a lone ESC O is Alt-O, anything else incomplete is dropped.
 DecodeStep DecodeInput(const uint8_t* bytes, size_t length, bool final);
+
+// How long the incomplete bytes at the front wait for more before DecodeInput is called with
+// final set: kEscapeDelayMs where they may be a key on their own (Esc, Alt-O), kSequenceDelayMs
+// for a sequence under way.
+int SettleDelayMs(const uint8_t* bytes, size_t length);
 
 // The KeyCode of an extended key with its BIOS scan code: 128 + scan code for the scan codes the
 // program reports, scan code + 6 for 128 to 140; 0 for the others.

@@ -281,16 +281,6 @@ void DrawSizeNotice() {
   refresh();
 }
 
-void Suspend() {
-  if (session_.active) {
-    RestoreTerminal();
-    session_.suspended = true;
-  }
-  Install(SIGTSTP, SIG_DFL, 0);
-  raise(SIGTSTP);  // stops here until continued
-  Install(SIGTSTP, OnStop, SA_RESTART);
-}
-
 // After a continue, whether from our own stop or another's: the modes may have been changed
 // and the screen written over, so both are set again.
 void Resume() {
@@ -305,6 +295,20 @@ void Resume() {
   TakeSize();
   session_.repaint = true;
   backend::Present();
+}
+
+void Suspend() {
+  if (session_.active) {
+    RestoreTerminal();
+    session_.suspended = true;
+  }
+  Install(SIGTSTP, SIG_DFL, 0);
+  raise(SIGTSTP);  // stops here until continued
+  Install(SIGTSTP, OnStop, SA_RESTART);
+  // Taken again here, not only on SIGCONT: a process group without a shell to continue it is
+  // never stopped, and then no SIGCONT comes.
+  continued_ = 0;
+  Resume();
 }
 
 [[noreturn]] void EndOnSignal(int sig) {

@@ -235,6 +235,21 @@ TEST(DecodeInput, IncompleteSequencesWaitForTheRest) {
   }
 }
 
+TEST(SettleDelayMs, OnlyWhatMayBeAKeyIsDecidedQuickly) {
+  using platform::terminal::kEscapeDelayMs;
+  using platform::terminal::kSequenceDelayMs;
+  using platform::terminal::SettleDelayMs;
+  auto delay = [](const std::string& s) {
+    return SettleDelayMs(reinterpret_cast<const uint8_t*>(s.data()), s.size());
+  };
+  EXPECT_EQ(delay("\x1b"), kEscapeDelayMs);
+  EXPECT_EQ(delay("\x1bO"), kEscapeDelayMs);
+  EXPECT_EQ(delay("\x1b["), kEscapeDelayMs);
+  EXPECT_EQ(delay("\x1b[<0;10"), kSequenceDelayMs);
+  EXPECT_EQ(delay("\x1b[1;5"), kSequenceDelayMs);
+  EXPECT_LT(kEscapeDelayMs, 100);
+}
+
 struct MouseCase {
   const char* name;
   std::string bytes;

@@ -1,0 +1,133 @@
+// authoring/encoder.cpp - the nibble encoder and the tool's own reading of a block.
+#include "authoring/encoder.hpp"
+
+#include <algorithm>
+
+#include "authoring/error.hpp"
+
+namespace authoring {
+
+namespace {
+
+constexpr uint8_t kEscape = 15;
+constexpr int kMaxWorkingLine = 255;
+
+class NibbleWriter {
+ public:
+  void Put(uint8_t nibble) {
+    if (high_) {
+      bytes_.push_back(static_cast<uint8_t>(nibble << 4));
+    } else {
+      bytes_.back() = static_cast<uint8_t>(bytes_.back() | nibble);
+    }
+    high_ = !high_;
+  }
+  size_t Size() const { return bytes_.size(); }
+  std::vector<uint8_t> Finish() {
+    if (!high_) Put(kEscape);
+    return std::move(bytes_);
+  }
+
+ private:
+  std::vector<uint8_t> bytes_;
+  bool high_ = true;
+};
+
+}  // namespace
+
+SymbolTable ChooseSymbols(const std::string& stream) {
+  std::array<size_t, 256> counts{};
+  for (char c : stream)
+    ++counts[static_cast<uint8_t>(c)];
+  std::array<int, 256> order{};
+  for (int i = 0; i < 256; ++i)
+    order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return counts[a] > counts[b]; });
+  SymbolTable symbols{};
+  for (int i = 0; i < 15; ++i)
+    symbols[i] = static_cast<uint8_t>(order[i]);
+  return symbols;
+}
+
+EncodedSection EncodeSection(const std::vector<SourceLine>& lines, const std::string& name) {
+  if (lines.size() > static_cast<size_t>(kMaxLines))
+    throw Error(name, lines[kMaxLines].line, lines[kMaxLines].ColumnOf(0),
+                "the section has " + std::to_string(lines.size()) +
+                    " lines; at most 790 fit (stored line 791 begins here)");
+  std::string stream;
+  for (const SourceLine& line : lines) {
+    stream += line.text;
+    stream.push_back(static_cast<char>(kEndOfLine));
+  }
+  EncodedSection section;
+  section.symbols = ChooseSymbols(stream);
+  std::array<int, 256> nibble_of;
+  nibble_of.fill(-1);
+  for (int i = 14; i >= 0; --i)
+    nibble_of[section.symbols[i]] = i;
+
+  NibbleWriter writer;
+  for (const SourceLine& line : lines) {
+    for (size_t i = 0; i <= line.text.size(); ++i) {
+      uint8_t c = i < line.text.size() ? static_cast<uint8_t>(line.text[i]) : kEndOfLine;
+      if (nibble_of[c] >= 0) {
+        writer.Put(static_cast<uint8_t>(nibble_of[c]));
+      } else {
+        writer.Put(kEscape);
+        writer.Put(static_cast<uint8_t>(c >> 4));
+        writer.Put(static_cast<uint8_t>(c & 0x0F));
+      }
+      if (writer.Size() > kMaxBlockSize)
+        throw Error(name, line.line, line.ColumnOf(i),
+                    "the section's compressed block passes 50000 bytes here; split the "
+                    "text into smaller sections");
+    }
+  }
+  section.block = writer.Finish();
+  section.line_count = static_cast<int>(lines.size());
+  return section;
+}
+
+DecodedSection DecodeBlock(const uint8_t* block, size_t length, const SymbolTable& symbols) {
+  DecodedSection out;
+  std::string current;
+  bool in_escape = false;
+  bool have_high = false;
+  uint8_t high = 0;
+  const auto add = [&](uint8_t c) {
+    if (c != kEndOfLine) {
+      if (static_cast<int>(current.size()) < kMaxWorkingLine)
+        current.push_back(static_cast<char>(c));
+      return;
+    }
+    ++out.lines_in_block;
+    out.longest_line = std::max(out.longest_line, static_cast<int>(current.size()));
+    if (static_cast<int>(out.lines.size()) < kMaxLines)
+      out.lines.push_back(current.substr(0, kStoredLineLength));
+    current.clear();
+  };
+  const auto take = [&](uint8_t n) {
+    if (in_escape) {
+      if (!have_high) {
+        high = static_cast<uint8_t>(n << 4);
+        have_high = true;
+      } else {
+        add(static_cast<uint8_t>(high | n));
+        in_escape = have_high = false;
+      }
+    } else if (n == kEscape) {
+      in_escape = true;
+    } else {
+      add(symbols[n]);
+    }
+  };
+  for (size_t i = 0; i < length; ++i) {
+    take(static_cast<uint8_t>(block[i] >> 4));
+    take(static_cast<uint8_t>(block[i] & 0x0F));
+  }
+  // A lone padding escape is how a block with an odd number of nibbles ends.
+  out.unfinished = !current.empty() || have_high;
+  return out;
+}
+
+}  // namespace authoring

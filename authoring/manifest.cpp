@@ -1,0 +1,152 @@
+// authoring/manifest.cpp - reading the manifest with inih.
+//
+// inih hands over one key at a time and knows nothing of the keys' meaning; the line numbers
+// for messages come from counting the lines as inih reads them.
+#include "authoring/manifest.hpp"
+
+#include <ini.h>
+
+#include <cstring>
+
+#include "authoring/error.hpp"
+
+namespace authoring {
+
+namespace {
+
+struct ParseState {
+  const std::string* text = nullptr;
+  size_t pos = 0;
+  int line = 0;
+  Manifest* manifest = nullptr;
+  int error_line = 0;
+  std::string error;
+};
+
+bool Fail(ParseState* state, const std::string& message) {
+  if (state->error.empty()) {
+    state->error_line = state->line;
+    state->error = message;
+  }
+  return false;
+}
+
+std::string Trim(const std::string& text) {
+  size_t begin = text.find_first_not_of(" \t\r\n");
+  if (begin == std::string::npos) return "";
+  size_t end = text.find_last_not_of(" \t\r\n");
+  return text.substr(begin, end - begin + 1);
+}
+
+// Sections are noted as their lines are read, since inih calls the handler only for keys and
+// a [file] line without keys still names a section.
+void NoteSectionLine(ParseState* state, const std::string& raw) {
+  std::string line = raw;
+  if (state->line == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line = line.substr(3);
+  line = Trim(line);
+  if (line.empty() || line[0] != '[') return;
+  size_t close = line.find(']');
+  if (close == std::string::npos) return;  // inih reports the line
+  std::string name = Trim(line.substr(1, close - 1));
+  if (name == "document") return;
+  Manifest* m = state->manifest;
+  for (const ManifestSection& s : m->sections)
+    if (s.file == name) {
+      Fail(state, "the file [" + name + "] is named twice");
+      return;
+    }
+  ManifestSection s;
+  s.file = name;
+  s.line = state->line;
+  m->sections.push_back(s);
+}
+
+// inih's line reader: one line of the text per call, like fgets.
+char* ReadLine(char* buffer, int size, void* stream) {
+  auto* state = static_cast<ParseState*>(stream);
+  const std::string& text = *state->text;
+  if (state->pos >= text.size() || size < 2) return nullptr;
+  size_t end = text.find('\n', state->pos);
+  end = end == std::string::npos ? text.size() : end + 1;
+  size_t n = std::min(end - state->pos, static_cast<size_t>(size - 1));
+  std::memcpy(buffer, text.data() + state->pos, n);
+  buffer[n] = 0;
+  // A line longer than inih's buffer arrives in pieces; only the first piece counts a line.
+  bool line_start = state->pos == 0 || text[state->pos - 1] == '\n';
+  if (line_start) {
+    ++state->line;
+    NoteSectionLine(state, text.substr(state->pos, end - state->pos));
+  }
+  state->pos += n;
+  return buffer;
+}
+
+bool SetSectionKey(ParseState* state, ManifestSection* s, const std::string& key,
+                   const std::string& value) {
+  if (key == "title") {
+    s->title = value;
+    s->title_line = state->line;
+  } else if (key == "text-colors" || key == "text-colours" || key == "status-colors" ||
+             key == "status-colours") {
+    std::optional<Colors> colors = ParseColors(value);
+    if (!colors)
+      return Fail(state,
+                  "'" + value + "' is not a colour pair (FG on BG, colours 0 to 15 or names)");
+    (key[0] == 't' ? s->text_colors : s->status_colors) = colors;
+  } else if (key == "print") {
+    std::optional<bool> on = ParseSwitch(value);
+    if (!on) return Fail(state, "print is 'on' or 'off', not '" + value + "'");
+    s->print_enabled = on;
+  } else {
+    return Fail(state, "unknown key '" + key + "'");
+  }
+  return true;
+}
+
+int Handle(void* user, const char* section, const char* name, const char* value) {
+  auto* state = static_cast<ParseState*>(user);
+  Manifest* m = state->manifest;
+  std::string sec = section;
+  std::string key = name != nullptr ? name : "";
+  std::string val = value != nullptr ? value : "";
+  if (sec.empty()) return Fail(state, "a key before the first [section]");
+  if (!state->error.empty()) return 0;
+  if (sec != "document" && m->sections.empty()) return Fail(state, "a key outside any section");
+  if (sec != "document") return SetSectionKey(state, &m->sections.back(), key, val) ? 1 : 0;
+  if (key == "title") {
+    m->document_title = val;
+    m->document_title_line = state->line;
+  } else if (key == "title-colors" || key == "title-colours" || key == "backdrop-colors" ||
+             key == "backdrop-colours") {
+    std::optional<Colors> colors = ParseColors(val);
+    if (!colors)
+      return Fail(state, "'" + val + "' is not a colour pair (FG on BG, colours 0 to 15 or names)");
+    (key[0] == 't' ? m->title_colors : m->backdrop_colors) = colors;
+  } else if (key == "backdrop-char") {
+    std::optional<uint8_t> c = ParseCharacter(val);
+    if (!c)
+      return Fail(state, "backdrop-char is a number 0 to 255 or one character, not '" + val + "'");
+    m->backdrop_char = c;
+  } else {
+    return SetSectionKey(state, &m->defaults, key, val) ? 1 : 0;
+  }
+  return 1;
+}
+
+}  // namespace
+
+Manifest ParseManifest(const std::string& text, const std::string& path) {
+  Manifest manifest;
+  manifest.path = path;
+  ParseState state;
+  state.text = &text;
+  state.manifest = &manifest;
+  int result = ini_parse_stream(ReadLine, &state, Handle, &state);
+  if (!state.error.empty()) throw Error(path, state.error_line, 0, state.error);
+  if (result < 0) throw Error(path, 0, 0, "cannot be read");
+  if (result > 0)
+    throw Error(path, result, 0, "not a line of an INI file ([section] or key = value)");
+  return manifest;
+}
+
+}  // namespace authoring

@@ -1,0 +1,49 @@
+// authoring/manifest.hpp - the build manifest: an INI file of document and section settings.
+//
+//   [document]                 ; the document's settings, and defaults for every section
+//   title = Operator's guide
+//   title-colors = white on blue
+//   backdrop-colors = light-grey on blue
+//   backdrop-char = 176
+//   text-colors = light-grey on blue
+//   status-colors = black on light-grey
+//   print = on
+//
+//   [intro.txt]                ; one section: a file, relative to the manifest's folder
+//   title = Introduction
+//   print = off
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "authoring/colors.hpp"
+
+namespace authoring {
+
+struct ManifestSection {
+  std::string file;                  // as written in the manifest
+  int line = 0;                      // of its [file] line
+  std::optional<std::string> title;  // UTF-8 as written
+  int title_line = 0;
+  std::optional<Colors> text_colors;
+  std::optional<Colors> status_colors;
+  std::optional<bool> print_enabled;
+};
+
+struct Manifest {
+  std::string path;
+  std::optional<std::string> document_title;
+  int document_title_line = 0;
+  std::optional<Colors> title_colors;
+  std::optional<Colors> backdrop_colors;
+  std::optional<uint8_t> backdrop_char;
+  ManifestSection defaults;  // the section keys of [document]
+  std::vector<ManifestSection> sections;
+};
+
+// Parses the manifest's text; path is for messages. Throws Error naming path and line.
+Manifest ParseManifest(const std::string& text, const std::string& path);
+
+}  // namespace authoring

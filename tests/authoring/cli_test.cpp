@@ -1,0 +1,379 @@
+// tests/authoring/cli_test.cpp - the selfdoc commands: build, inspect, extract, verify, their
+// refusals, and documents read back by the viewer's own reader and decoder.
+#include "authoring/cli.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "decode/decoder.hpp"
+#include "decode/line_table.hpp"
+#include "platform/headless/headless.hpp"
+#include "startup/document.hpp"
+#include "tests/authoring/test_files.hpp"
+
+namespace {
+
+using authoring_test::ReadBytes;
+using authoring_test::TempDir;
+using authoring_test::WriteFile;
+using authoring_test::WriteStub;
+
+struct Result {
+  int code;
+  std::string out;
+  std::string err;
+};
+
+class SelfdocTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteStub(dir_ / "stub");
+    WriteFile(dir_ / "intro.txt", "Welcome.\nSecond line.\n");
+    WriteFile(dir_ / "usage.txt", "Use it\twell.\r\nNo line end at the end");
+  }
+
+  Result Run(std::vector<std::string> args, const std::string& tool = "/nonexistent/selfdoc") {
+    std::ostringstream out, err;
+    int code = authoring::RunSelfdoc(args, out, err, tool);
+    return {code, out.str(), err.str()};
+  }
+  Result Build(std::vector<std::string> args) {
+    args.insert(args.begin(), {"build", "--stub", dir_ / "stub"});
+    return Run(args);
+  }
+  // The folder holds only these names (no temporary or partial file is left behind).
+  void ExpectOnly(std::set<std::string> names) {
+    std::set<std::string> found;
+    for (const auto& e : std::filesystem::directory_iterator(dir_.path()))
+      found.insert(e.path().filename().string());
+    EXPECT_EQ(found, names);
+  }
+
+  TempDir dir_;
+};
+
+TEST_F(SelfdocTest, BuildWritesAnExecutableDocument) {
+  Result r = Build({"-o", dir_ / "doc", dir_ / "intro.txt"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  struct stat st;
+  ASSERT_EQ(stat((dir_ / "doc").c_str(), &st), 0);
+  EXPECT_NE(st.st_mode & S_IXUSR, 0u);
+  ExpectOnly({"stub", "intro.txt", "usage.txt", "doc"});
+}
+
+TEST_F(SelfdocTest, InspectShowsTheFields) {
+  ASSERT_EQ(Build({"-o", dir_ / "doc", "--title", "Guide", "--text-colors", "yellow on blue",
+                   "--status-colors", "0,3", "--backdrop-char", "\xE2\x96\x92",
+                   "Start=" + (dir_ / "intro.txt"), dir_ / "usage.txt"})
+                .code,
+            0);
+  Result r = Run({"inspect", dir_ / "doc"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  for (const char* expected :
+       {"layout: several sections\n", "DocumentOffset: 1000 (stamped in the stub)\n",
+        "SectionCount: 2\n", "DocumentTitle: \"Guide\"\n", "BackdropChar: 177 (\xE2\x96\x92)\n",
+        "section 1: \"Start\"\n", "section 2: \"usage\"\n", "  lines: 2\n",
+        "  block: position 1071, size ", "  TextColors: 14 on 1 (yellow on blue)\n",
+        "  StatusColors: 0 on 3 (black on cyan)\n", "  PrintEnabled: 1 (on)\n", ": holds\n"}) {
+    EXPECT_NE(r.out.find(expected), std::string::npos) << expected << "\n" << r.out;
+  }
+}
+
+TEST_F(SelfdocTest, ExtractGivesTheTextBack) {
+  WriteFile(dir_ / "glyphs.txt", "caf\xC3\xA9 \xE2\x94\x80\n");
+  ASSERT_EQ(
+      Build({"-o", dir_ / "doc", dir_ / "intro.txt", dir_ / "usage.txt", dir_ / "glyphs.txt"}).code,
+      0);
+  EXPECT_EQ(Run({"extract", dir_ / "doc"}).out, "Welcome.\nSecond line.\n");
+  EXPECT_EQ(Run({"extract", dir_ / "doc", "--section", "2"}).out,
+            "Use it  well.\nNo line end at the end\n");
+  EXPECT_EQ(Run({"extract", dir_ / "doc", "--section", "3"}).out, "caf\xC3\xA9 \xE2\x94\x80\n");
+  EXPECT_EQ(Run({"extract", dir_ / "doc", "--section", "3", "--raw"}).out, "caf\x82 \xC4\n");
+  ASSERT_EQ(Run({"extract", dir_ / "doc", "--section", "2", "-o", dir_ / "out.txt"}).code, 0);
+  std::vector<uint8_t> written = ReadBytes(dir_ / "out.txt");
+  EXPECT_EQ(std::string(written.begin(), written.end()), "Use it  well.\nNo line end at the end\n");
+  Result none = Run({"extract", dir_ / "doc", "--section", "4"});
+  EXPECT_EQ(none.code, authoring::kExitError);
+  EXPECT_NE(none.err.find("no section 4"), std::string::npos) << none.err;
+}
+
+TEST_F(SelfdocTest, ManifestSettings) {
+  WriteFile(dir_ / "doc.ini",
+            "[document]\n"
+            "title = From the manifest\n"
+            "title-colors = white on red\n"
+            "backdrop-char = 219\n"
+            "print = off\n"
+            "\n"
+            "[intro.txt]\n"
+            "title = Introduction\n"
+            "text-colors = light-grey on black\n"
+            "\n"
+            "[usage.txt]\n");
+  Result b = Build({"-o", dir_ / "doc", "--manifest", dir_ / "doc.ini"});
+  ASSERT_EQ(b.code, 0) << b.err;
+  Result r = Run({"inspect", dir_ / "doc"});
+  for (const char* expected :
+       {"DocumentTitle: \"From the manifest\"\n", "TitleColors: 15 on 4 (white on red)\n",
+        "BackdropChar: 219", "section 1: \"Introduction\"\n", "TextColors: 7 on 0",
+        "section 2: \"usage\"\n", "PrintEnabled: 0 (off)\n"}) {
+    EXPECT_NE(r.out.find(expected), std::string::npos) << expected << "\n" << r.out;
+  }
+  EXPECT_EQ(r.out.find("PrintEnabled: 1"), std::string::npos);
+}
+
+TEST_F(SelfdocTest, TheStubIsFoundBesideTheTool) {
+  // DIR/selfdoc finds DIR/selfdoc-viewer; PREFIX/bin/selfdoc finds PREFIX/lib/selfdoc/.
+  WriteFile(dir_ / "selfdoc", "");
+  WriteStub(dir_ / "selfdoc-viewer");
+  Result beside = Run({"build", "-o", dir_ / "a", dir_ / "intro.txt"}, dir_ / "selfdoc");
+  EXPECT_EQ(beside.code, 0) << beside.err;
+  std::filesystem::create_directories(dir_.path() / "bin");
+  std::filesystem::create_directories(dir_.path() / "lib" / "selfdoc");
+  WriteFile(dir_ / "bin/selfdoc", "");
+  WriteStub(dir_ / "lib/selfdoc/selfdoc-viewer");
+  Result installed = Run({"build", "-o", dir_ / "b", dir_ / "intro.txt"}, dir_ / "bin/selfdoc");
+  EXPECT_EQ(installed.code, 0) << installed.err;
+  EXPECT_EQ(ReadBytes(dir_ / "a"), ReadBytes(dir_ / "b"));
+}
+
+struct BuildErrorCase {
+  const char* name;
+  const char* file_text;  // written to bad.txt
+  std::vector<std::string> options;
+  const char* says;  // the whole start of the message
+};
+
+TEST_F(SelfdocTest, BuildRefusals) {
+  std::string many_lines;
+  for (int i = 0; i < 791; ++i)
+    many_lines += "line\n";
+  std::string big;
+  for (int line = 0; line < 700; ++line) {
+    for (int i = 0; i < 80; ++i)
+      big.push_back(static_cast<char>(33 + i));
+    big += "\n";
+  }
+  const std::string bad = dir_ / "bad.txt";
+  const BuildErrorCase cases[] = {
+      {"a character code page 437 has not",
+       "ok\nno \xE4\xB8\xAD\n",
+       {},
+       ":2:4: the character U+4E2D"},
+      {"the character 234", "\xCE\xA9", {}, ":1:1: the character 234"},
+      {"more than 790 lines", many_lines.c_str(), {}, ":791:1: the section has 791 lines"},
+      // Per line 15 symbols (! to /, the smallest of 81 equally frequent bytes) and 66 escapes
+      // (65 characters and the line end): 213 nibbles. 469 lines make 99897; line 470 passes
+      // 100000 nibbles with its 30th escaped character, in column 45.
+      {"a block over 50000 bytes",
+       big.c_str(),
+       {},
+       ":470:45: the section's compressed block passes 50000"},
+      {"a wide line with --no-wrap",
+       "x\nxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx",
+       {"--no-wrap"},
+       ":2:81: the line is 85 columns wide"},
+      {"a document title too long",
+       "x",
+       {"--title", std::string(61, 't')},
+       "selfdoc: command line: --title"},
+      {"a section title too long", "x", {}, "selfdoc: command line: the section title"},
+      {"a colour that is none",
+       "x",
+       {"--text-colors", "pink on blue"},
+       "selfdoc: --text-colors: 'pink on blue'"},
+  };
+  for (const BuildErrorCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(bad, c.file_text);
+    std::vector<std::string> args = {"-o", dir_ / "doc"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    if (std::string(c.name) == "a section title too long")
+      args.push_back(std::string(41, 'T') + "=" + bad);
+    else
+      args.push_back(bad);
+    args.push_back(dir_ / "intro.txt");
+    Result r = Build(args);
+    EXPECT_EQ(r.code, authoring::kExitError);
+    std::string expected_start = c.says[0] == ':' ? "selfdoc: " + bad + c.says : c.says;
+    EXPECT_EQ(r.err.rfind(expected_start, 0), 0u) << r.err;
+    ExpectOnly({"stub", "intro.txt", "usage.txt", "bad.txt"});
+  }
+}
+
+TEST_F(SelfdocTest, AFailedBuildKeepsTheOldFile) {
+  ASSERT_EQ(Build({"-o", dir_ / "doc", dir_ / "intro.txt"}).code, 0);
+  std::vector<uint8_t> before = ReadBytes(dir_ / "doc");
+  WriteFile(dir_ / "bad.txt", "\xCE\xA9");
+  EXPECT_EQ(Build({"-o", dir_ / "doc", dir_ / "bad.txt"}).code, authoring::kExitError);
+  EXPECT_EQ(ReadBytes(dir_ / "doc"), before);
+  ExpectOnly({"stub", "intro.txt", "usage.txt", "bad.txt", "doc"});
+}
+
+TEST_F(SelfdocTest, StubRefusals) {
+  Result missing = Run({"build", "-o", dir_ / "doc", dir_ / "intro.txt"});
+  EXPECT_EQ(missing.code, authoring::kExitError);
+  EXPECT_NE(missing.err.find("--stub"), std::string::npos) << missing.err;
+  // A stub whose stamp is not its size: not stamped, or a document used as a stub.
+  ASSERT_EQ(Build({"-o", dir_ / "doc", dir_ / "intro.txt"}).code, 0);
+  Result document_as_stub =
+      Run({"build", "--stub", dir_ / "doc", "-o", dir_ / "x", dir_ / "intro.txt"});
+  EXPECT_EQ(document_as_stub.code, authoring::kExitError);
+  EXPECT_NE(document_as_stub.err.find("stamped DocumentOffset is 1000 but it has"),
+            std::string::npos)
+      << document_as_stub.err;
+  Result not_a_stub =
+      Run({"build", "--stub", dir_ / "intro.txt", "-o", dir_ / "x", dir_ / "intro.txt"});
+  EXPECT_EQ(not_a_stub.code, authoring::kExitError);
+  EXPECT_NE(not_a_stub.err.find("not a viewer stub"), std::string::npos) << not_a_stub.err;
+}
+
+TEST_F(SelfdocTest, UsageHelpAndVersion) {
+  EXPECT_EQ(Run({}).code, authoring::kExitUsage);
+  EXPECT_EQ(Run({"frobnicate"}).code, authoring::kExitUsage);
+  EXPECT_EQ(Run({"build", dir_ / "intro.txt"}).code, authoring::kExitUsage);  // no -o
+  for (const char* command : {"build", "inspect", "extract", "verify"}) {
+    SCOPED_TRACE(command);
+    Result r = Run({command, "--help"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_NE(r.out.find(std::string("Usage: selfdoc ") + command), std::string::npos) << r.out;
+  }
+  Result v = Run({"--version"});
+  EXPECT_EQ(v.code, 0);
+  EXPECT_EQ(v.out.rfind("selfdoc ", 0), 0u) << v.out;
+}
+
+struct DamageCase {
+  const char* name;
+  std::function<void(std::vector<uint8_t>*)> damage;
+  const char* says;
+};
+
+TEST_F(SelfdocTest, VerifyGoodAndDamagedFiles) {
+  ASSERT_EQ(Build({"-o", dir_ / "doc", dir_ / "intro.txt", dir_ / "usage.txt"}).code, 0);
+  Result good = Run({"verify", dir_ / "doc"});
+  EXPECT_EQ(good.code, 0) << good.out;
+  EXPECT_NE(good.out.find(": sound (2 sections"), std::string::npos) << good.out;
+
+  const std::vector<uint8_t> original = ReadBytes(dir_ / "doc");
+  const size_t n = original.size();
+  const size_t table = original[1001] | original[1002] << 8;
+  const DamageCase cases[] = {
+      {"a changed trailer", [&](auto* f) { (*f)[n - 1] ^= 1; }, "checksum does not hold"},
+      {"a changed summed byte", [&](auto* f) { (*f)[n - 6] ^= 1; }, "checksum does not hold"},
+      {"the file cut short", [&](auto* f) { f->resize(n - 20); }, "runs past the end"},
+      {"SectionCount 0", [&](auto* f) { (*f)[1000] = 0; }, "SectionCount is 0"},
+      {"SectionCount 251", [&](auto* f) { (*f)[1000] = 251; }, "at most 250"},
+      {"a block past the end", [&](auto* f) { (*f)[table + 59] = 0x7F; }, "section 1: the block"},
+      {"a block over 50000 bytes", [&](auto* f) { (*f)[table + 61] = 0xC4; }, "larger than 50000"},
+      {"the table past the end", [&](auto* f) { (*f)[1003] = 0x10; }, "section table"},
+      {"a file of zeros", [&](auto* f) { f->assign(5000, 0); }, "no stamped DocumentOffset"},
+      {"an empty file", [&](auto* f) { f->clear(); }, "no stamped DocumentOffset"},
+  };
+  for (const DamageCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> f = original;
+    c.damage(&f);
+    WriteFile(dir_ / "bad", std::string(f.begin(), f.end()));
+    Result r = Run({"verify", dir_ / "bad"});
+    EXPECT_EQ(r.code, authoring::kExitError);
+    EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(": not sound\n"), std::string::npos) << r.out;
+    // inspect and extract read the same file without harm.
+    Run({"inspect", dir_ / "bad"});
+    Run({"extract", dir_ / "bad", "--section", "2"});
+  }
+}
+
+// Every byte of the container set to 0 and to FF, and the file cut at every length: the
+// readers give an answer each time (under the sanitizers: without reading out of bounds).
+TEST_F(SelfdocTest, HostileFilesNeverCrashTheReaders) {
+  ASSERT_EQ(Build({"-o", dir_ / "doc", dir_ / "intro.txt", dir_ / "usage.txt"}).code, 0);
+  ASSERT_EQ(Build({"-o", dir_ / "one", dir_ / "usage.txt"}).code, 0);
+  for (const char* name : {"doc", "one"}) {
+    const std::vector<uint8_t> original = ReadBytes(dir_ / name);
+    std::vector<std::vector<uint8_t>> variants;
+    for (size_t at = 1000; at < original.size(); ++at)
+      for (uint8_t value : {0x00, 0xFF}) {
+        variants.push_back(original);
+        variants.back()[at] = value;
+      }
+    for (size_t length = 0; length < original.size(); length += 7)
+      variants.emplace_back(original.begin(), original.begin() + static_cast<ptrdiff_t>(length));
+    for (const auto& v : variants) {
+      WriteFile(dir_ / "bad", std::string(v.begin(), v.end()));
+      Result verify = Run({"verify", dir_ / "bad"});
+      EXPECT_TRUE(verify.code == 0 || verify.code == authoring::kExitError);
+      Run({"inspect", dir_ / "bad"});
+      Run({"extract", dir_ / "bad", "--section", "2"});
+    }
+  }
+}
+
+TEST_F(SelfdocTest, OneSectionDamage) {
+  ASSERT_EQ(Build({"-o", dir_ / "doc", dir_ / "intro.txt"}).code, 0);
+  std::vector<uint8_t> f = ReadBytes(dir_ / "doc");
+  f.resize(1000 + 70);  // shorter than DocumentOffset + 72
+  WriteFile(dir_ / "bad", std::string(f.begin(), f.end()));
+  Result r = Run({"verify", dir_ / "bad"});
+  EXPECT_EQ(r.code, authoring::kExitError);
+  EXPECT_NE(r.out.find("file ends before the block"), std::string::npos) << r.out;
+  Result e = Run({"extract", dir_ / "bad"});
+  EXPECT_EQ(e.code, authoring::kExitError);
+  EXPECT_EQ(e.err.rfind("selfdoc: " + (dir_ / "bad") + ": ", 0), 0u) << e.err;
+}
+
+// Built by the tool, read by the viewer's reader and decoder on the headless backend.
+TEST_F(SelfdocTest, RoundTripThroughTheViewersReader) {
+  WriteFile(dir_ / "glyphs.txt", "caf\xC3\xA9 \xE2\x94\x80\xE2\x96\x91\n\n\tend\n");
+  std::string wide =
+      "A line that is much wider than the screen, so that the tool has to wrap it "
+      "at a blank.\n";
+  WriteFile(dir_ / "wide.txt", wide);
+  ASSERT_EQ(Build({"-o", dir_ / "doc", "--title", "Round trip", dir_ / "intro.txt",
+                   dir_ / "usage.txt", dir_ / "glyphs.txt", dir_ / "wide.txt"})
+                .code,
+            0);
+  const std::vector<std::vector<std::string>> expected = {
+      {"Welcome.", "Second line."},
+      {"Use it  well.", "No line end at the end"},
+      {"caf\x82 \xC4\xB0", "", "        end"},
+      {"A line that is much wider than the screen, so that the tool has to wrap it at a", "blank."},
+  };
+  headless::Reset();
+  headless::SetProgramPath(dir_ / "doc");
+  startup::DocumentOffset = 1000;
+  std::vector<std::vector<std::string>> sections;
+  std::string title;
+  int code = headless::RunProgram([&] {
+    startup::OpenDocument();
+    title.assign(reinterpret_cast<const char*>(startup::DocumentTitle.chars),
+                 startup::DocumentTitle.length);
+    for (int i = 1; i <= startup::SectionCount; ++i) {
+      startup::MakeSectionCurrent(i);
+      startup::ReadSectionBlock();
+      decode::AllocateLineTable();
+      decode::DecodeSection(startup::SectionBlock(), startup::BlockLength,
+                            startup::CurrentSymbols());
+      startup::ReleaseSectionBlock();
+      std::vector<std::string> lines;
+      for (int k = 1; k <= decode::LineCount; ++k) {
+        platform::TextView v = decode::Line(k);
+        lines.emplace_back(reinterpret_cast<const char*>(v.chars), static_cast<size_t>(v.length));
+      }
+      sections.push_back(lines);
+      decode::ReleaseLineTable();
+      startup::ReleaseCurrentSection();
+    }
+    startup::CloseDocument();
+  });
+  ASSERT_EQ(code, 0) << headless::ErrorOutput();
+  EXPECT_EQ(title, "Round trip");
+  EXPECT_EQ(sections, expected);
+}
+
+}  // namespace

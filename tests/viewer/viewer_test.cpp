@@ -1,0 +1,249 @@
+// tests/viewer/viewer_test.cpp - the viewer's page, status line, scroll keys and redraw rules.
+#include "viewer/viewer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/kit.hpp"
+#include "tests/viewer/section_fixture.hpp"
+
+namespace {
+
+using platform::KeyCode;
+using viewer_test::kStatusMore;
+using viewer_test::kStatusPlain;
+using viewer_test::kStatusPrinting;
+using viewer_test::NumberedLines;
+using viewer_test::StatusRow;
+namespace key = platform::key;
+
+class ViewerTest : public viewer_test::SectionTest {};
+
+struct ScrollCase {
+  const char* name;
+  int line_count;
+  std::vector<KeyCode> keys;
+  int top;  // the line on row 1 at the end
+};
+
+const std::vector<KeyCode> kEveryScrollKey = {key::kDown, key::kPgDn, key::kEnd,  key::kMouseDown,
+                                              key::kUp,   key::kPgUp, key::kHome, key::kMouseUp};
+
+const ScrollCase kScrollCases[] = {
+    {"empty section, every scroll key", 0, kEveryScrollKey, 1},
+    {"10 lines, every scroll key", 10, kEveryScrollKey, 1},
+    {"10 lines, Down and PgDn", 10, {key::kDown, key::kPgDn}, 1},
+    {"24 lines cannot scroll", 24, {key::kDown, key::kPgDn, key::kEnd}, 1},
+    {"25 lines, End", 25, {key::kEnd}, 2},
+    {"100 lines, first page", 100, {}, 1},
+    {"100 lines, End", 100, {key::kEnd}, 77},
+    {"100 lines, End then PgUp", 100, {key::kEnd, key::kPgUp}, 53},
+    {"100 lines, PgUp from line 10",
+     100,
+     {key::kPgDn, key::kHome, key::kEnd, key::kHome, key::kDown, key::kDown, key::kDown, key::kDown,
+      key::kDown, key::kDown, key::kDown, key::kDown, key::kDown, key::kPgUp},
+     1},
+    {"100 lines, End then Home", 100, {key::kEnd, key::kHome}, 1},
+    {"100 lines, Up at the top", 100, {key::kUp, key::kMouseUp}, 1},
+    {"100 lines, PgDn twice", 100, {key::kPgDn, key::kPgDn}, 49},
+    {"100 lines, PgDn at the bottom", 100, {key::kPgDn, key::kPgDn, key::kPgDn, key::kPgDn}, 77},
+    {"100 lines, mouse down three times and up once",
+     100,
+     {key::kMouseDown, key::kMouseDown, key::kMouseDown, key::kMouseUp},
+     3},
+    {"100 lines, End then Up", 100, {key::kEnd, key::kUp}, 76},
+    {"sideways mouse and left button do nothing",
+     100,
+     {key::kMouseLeft, key::kMouseRight, key::kLeftButton, key::kLeft, key::kRight},
+     1},
+};
+
+TEST_F(ViewerTest, ScrollKeysShowThePageAndCounter) {
+  for (const ScrollCase& c : kScrollCases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    const std::vector<std::string> lines = NumberedLines(c.line_count);
+    headless::PushKeys(c.keys);
+    headless::PushKey('q');
+    ASSERT_EQ(View(lines), 0);
+    EXPECT_EQ(headless::PendingEvents(), 0);
+    ExpectPage(lines, c.top);
+    const std::string counter = std::to_string(c.top) + "/" + std::to_string(c.line_count);
+    EXPECT_EQ(headless::Row(25), StatusRow(kStatusPlain, counter));
+    ExpectStatusColours();
+    TearDown();
+  }
+}
+
+TEST_F(ViewerTest, LinesAreCutOrPaddedToEightyColumns) {
+  const std::string long_line = std::string(80, 'a') + "Z";  // 81 characters
+  const std::vector<std::string> lines = {long_line, "short", ""};
+  headless::PushKey(key::kEsc);
+  View(lines);
+  EXPECT_EQ(headless::Row(1), std::string(80, 'a'));
+  EXPECT_EQ(headless::Row(2), "short" + std::string(75, ' '));
+  EXPECT_EQ(headless::Row(3), std::string(80, ' '));
+  EXPECT_EQ(headless::Row(4), std::string(80, ' '));
+  for (int column : {6, 80}) {
+    EXPECT_EQ(headless::Fg(column, 2), viewer_test::kTextFg);
+    EXPECT_EQ(headless::Bg(column, 2), viewer_test::kTextBg);
+  }
+  EXPECT_EQ(headless::Bg(1, 25), viewer_test::kStatusBg);  // the 81st character went nowhere
+}
+
+TEST_F(ViewerTest, QuitKeysEndTheViewerAndTakeNothingMore) {
+  for (KeyCode quit : {KeyCode{'Q'}, KeyCode{'q'}, key::kEsc, key::kRightButton}) {
+    SCOPED_TRACE(static_cast<int>(quit));
+    SetUp();
+    headless::PushKeys({key::kDown, quit, key::kDown});
+    ASSERT_EQ(View(NumberedLines(100)), 0);
+    EXPECT_EQ(headless::PendingEvents(), 1);
+    EXPECT_EQ(headless::Row(1), viewer_test::Padded("Line 2 of the text"));
+    TearDown();
+  }
+}
+
+TEST_F(ViewerTest, StartsWithTheCursorHidden) {
+  platform::CursorOn();
+  headless::PushKey('q');
+  View(NumberedLines(5));
+  EXPECT_EQ(platform::Cursor().shape, platform::CursorShape::kHidden);
+}
+
+TEST_F(ViewerTest, MoreSwitchesTheStatusLineOnlyWhenPrintingIsOn) {
+  struct Case {
+    const char* name;
+    uint8_t print_enabled;
+    int presses;
+    std::string status;
+  };
+  const Case cases[] = {
+      {"printing off, no press", 0, 0, StatusRow(kStatusPlain, "1/30")},
+      {"printing off, M", 0, 1, StatusRow(kStatusPlain, "1/30")},
+      {"printing off, M twice", 0, 2, StatusRow(kStatusPlain, "1/30")},
+      {"printing on, no press", 1, 0, StatusRow(kStatusPrinting, "1/30")},
+      {"printing on, M", 1, 1, StatusRow(kStatusMore, "1/30")},
+      {"printing on, M twice", 1, 2, StatusRow(kStatusPrinting, "1/30")},
+      {"printing on, M three times", 1, 3, StatusRow(kStatusMore, "1/30")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    startup::PrintEnabled = c.print_enabled;
+    for (int i = 0; i < c.presses; ++i)
+      headless::PushKey(i % 2 == 0 ? 'm' : 'M');
+    headless::PushKey('q');
+    View(NumberedLines(30));
+    EXPECT_EQ(headless::Row(25), c.status);
+    ExpectStatusColours();
+    TearDown();
+  }
+}
+
+TEST_F(ViewerTest, PrintingKeysDoNothingWhenPrintingIsOff) {
+  headless::PushKeys({'p', 'P', key::kAltP, key::kAltD, 'q'});
+  View(NumberedLines(30));
+  EXPECT_TRUE(headless::PrintJobs().empty());
+  EXPECT_EQ(platform::OpenWindowCount(), 0);
+  ExpectPage(NumberedLines(30), 1);
+  EXPECT_EQ(headless::Row(25), StatusRow(kStatusPlain, "1/30"));
+}
+
+// What one pass left on the screen when the viewer began to wait for the next key.
+struct Pass {
+  bool rows_written[26];  // rows 1 to 25: some cell of the row was written in the pass
+  std::string first_row;
+  std::string status;
+
+  bool TextRowsWritten() const {
+    for (int row = 1; row <= 24; ++row)
+      if (rows_written[row]) return true;
+    return false;
+  }
+};
+
+class RedrawTest : public viewer_test::SectionTest {
+ protected:
+  void Record() {
+    headless::SetWaitHook([this] {
+      Pass p{{}, headless::Row(1), headless::Row(25)};
+      for (int row = 1; row <= 25; ++row)
+        for (int column = 1; column <= 80; ++column)
+          p.rows_written[row] = p.rows_written[row] || platform::Touched(column, row);
+      passes_.push_back(p);
+      platform::ClearTouched();
+    });
+  }
+  std::vector<Pass> passes_;
+};
+
+TEST_F(RedrawTest, TextRowsAreWrittenOnlyWhenThePageMovesOrACommandAsks) {
+  struct Step {
+    std::vector<KeyCode> keys;  // the key that ends the previous pass, then typed input
+    bool text_rows_written;     // in the pass after it
+    int top;
+  };
+  const Step steps[] = {
+      {{key::kUp}, false, 1},  // at the top already
+      {{key::kMouseUp}, false, 1},
+      {{key::kHome}, false, 1},
+      {{key::kDown}, true, 2},
+      {{'m'}, false, 2},  // printing is off
+      {{'x'}, false, 2},  // not a command
+      {{key::kLeftButton}, false, 2},
+      {{key::kEnd}, true, 77},
+      {{key::kPgDn}, false, 77},  // at the bottom already
+      {{key::kDown}, false, 77},
+      {{'p'}, false, 77},                        // printing is off
+      {{'g', 'z', key::kEnter}, true, 77},       // a bad number still redraws
+      {{'g', '7', '7', key::kEnter}, true, 77},  // the same top line redraws too
+      {{'f', 'z', 'z', key::kEnter}, true, 77},  // nothing found, redrawn all the same
+      {{'n'}, true, 77},                         // Find Next redraws
+  };
+  Record();
+  for (const Step& s : steps)
+    headless::PushKeys(s.keys);
+  headless::PushKey('q');
+  View(NumberedLines(100));
+
+  // Prompts wait once for every character typed: keep the waits for a viewer key only.
+  std::vector<Pass> key_waits;
+  size_t next = 0;
+  ASSERT_FALSE(passes_.empty());
+  key_waits.push_back(passes_[next++]);
+  for (const Step& s : steps) {
+    next += s.keys.size() - 1;
+    ASSERT_LT(next, passes_.size());
+    key_waits.push_back(passes_[next++]);
+  }
+  EXPECT_EQ(next, passes_.size());
+  EXPECT_TRUE(key_waits[0].TextRowsWritten());
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    SCOPED_TRACE("step " + std::to_string(i + 1));
+    const Pass& p = key_waits[i + 1];
+    EXPECT_EQ(p.TextRowsWritten(), steps[i].text_rows_written);
+    EXPECT_TRUE(p.rows_written[25]);
+    EXPECT_EQ(p.first_row,
+              viewer_test::Padded("Line " + std::to_string(steps[i].top) + " of the text"));
+    EXPECT_EQ(p.status, StatusRow(kStatusPlain, std::to_string(steps[i].top) + "/100"));
+  }
+}
+
+TEST_F(RedrawTest, ShortSectionsClearTheScreenBeforeEachRedraw) {
+  Record();
+  headless::PushKeys({key::kDown, 'g', '1', key::kEnter, 'q'});
+  View(NumberedLines(10));
+  // The first pass, the pass after Down, the prompt's two waits, the pass after go to line.
+  ASSERT_EQ(passes_.size(), 5u);
+  for (int row = 1; row <= 24; ++row) {
+    SCOPED_TRACE(row);
+    EXPECT_FALSE(passes_[1].rows_written[row]);  // Down is brought back: nothing redrawn
+    EXPECT_TRUE(passes_[4].rows_written[row]);   // the blank rows below the text too
+  }
+  EXPECT_EQ(headless::Row(11), std::string(80, ' '));
+  EXPECT_EQ(headless::Bg(1, 11), viewer_test::kTextBg);
+}
+
+}  // namespace
