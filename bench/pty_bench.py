@@ -123,7 +123,8 @@ class Pager:
     help_close = "q"
 
     def __init__(self, path, text_file):
-        self.argv = [path, text_file]
+        # Run in the text's folder with its plain name, as people do: the name is in the prompt.
+        self.argv = [path, os.path.basename(text_file)]
 
     def status(self, top):
         return lambda screen: None  # the prompt row differs by position; the rows above tell
@@ -196,7 +197,7 @@ def cpu_ns(pid):
 
 
 class Session:
-    def __init__(self, argv, env, quiet, timeout):
+    def __init__(self, argv, env, quiet, timeout, cwd):
         self.quiet = quiet
         self.timeout = timeout
         self.screen = Screen(ROWS, COLS, reply=self._reply)
@@ -206,6 +207,7 @@ class Session:
         if pid == 0:
             try:
                 fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLS, 0, 0))
+                os.chdir(cwd)
                 os.execve(argv[0], argv, env)
             finally:
                 os._exit(127)
@@ -309,10 +311,10 @@ STEP_TOPS = {"Down": 2, "Up": 1, "PgDn": 1 + TEXT_ROWS, "PgUp": 1, "End": LINE_C
              "Home": 1}
 
 
-def run_once(prog, lines, env, args):
+def run_once(prog, lines, env, args, cwd):
     """One run of one program; a dict of figures, or StepFailed."""
     figures = {}
-    s = Session(prog.argv, env, args.quiet, args.timeout)
+    s = Session(prog.argv, env, args.quiet, args.timeout, cwd)
     try:
         page = lambda top: both(check_page(lines, top), prog.status(top))  # noqa: E731
         figures["first screen"] = s.read_step("first screen", page(1), s.start)
@@ -438,7 +440,7 @@ def main():
     ap.add_argument("--doc", help="a document file already built from the generated text")
     ap.add_argument("--command", help="run this as our viewer instead, {text} standing for the "
                     "generated text file (for trying out a build that reads text directly)")
-    ap.add_argument("--less", default=shutil.which("less") or "/usr/bin/less")
+    ap.add_argument("--less", default=os.path.abspath(shutil.which("less") or "/usr/bin/less"))
     ap.add_argument("--runs", type=int, default=7)
     ap.add_argument("--idle", type=float, default=3.0, help="seconds of waiting for a key")
     ap.add_argument("--quiet", type=float, default=0.15, help="quiet window, seconds")
@@ -447,7 +449,7 @@ def main():
     ap.add_argument("--dump", help="directory to write each step's output bytes of the last run")
     args = ap.parse_args()
 
-    work = args.work or tempfile.mkdtemp(prefix="selfdoc-bench-")
+    work = os.path.abspath(args.work or tempfile.mkdtemp(prefix="selfdoc-bench-"))
     os.makedirs(work, exist_ok=True)
     lines = make_text()
     text_file = os.path.join(work, "bench-790.txt")
@@ -458,13 +460,14 @@ def main():
     if args.command:
         ours = Viewer(None)
         ours.argv = [a.replace("{text}", text_file) for a in args.command.split()]
+        ours.argv[0] = os.path.abspath(ours.argv[0])
     elif args.doc:
         ours = Viewer(os.path.abspath(args.doc))
     elif args.selfdoc:
         doc = os.path.join(work, "bench-790.doc")
         subprocess.run([args.selfdoc, "build", "-o", doc, text_file], check=True,
                        stdout=subprocess.DEVNULL)
-        ours = Viewer(doc)
+        ours = Viewer(os.path.abspath(doc))
     else:
         ours = Pager(args.less, text_file)
         ours.name = "less(2)"
@@ -483,7 +486,7 @@ def main():
         order = progs if i % 2 == 0 else progs[::-1]
         for prog in order:
             try:
-                figures, dump = run_once(prog, lines, env, args)
+                figures, dump = run_once(prog, lines, env, args, work)
                 results[prog.name].append(figures)
                 if args.dump:
                     write_dump(args.dump, prog.name, dump)

@@ -9,8 +9,8 @@ dir=${BENCH_BUILD:-build-bench}
 export CMAKE_GENERATOR=${CMAKE_GENERATOR:-Ninja}
 
 mkdir -p "$dir"
-cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DSELFDOC_BENCH=ON -DSELFDOC_TESTS=OFF \
-  -DSELFDOC_WERROR=ON >"$dir/configure.log" 2>&1 || { cat "$dir/configure.log"; exit 1; }
+cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSELFDOC_BENCH=ON -DSELFDOC_TESTS=OFF \
+  >"$dir/configure.log" 2>&1 || { cat "$dir/configure.log"; exit 1; }
 cmake --build "$dir" --parallel "$(nproc 2>/dev/null || echo 2)" >/dev/null
 
 echo "== decoder: DecodeSection over a full 50000-byte block"
