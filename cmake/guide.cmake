@@ -1,12 +1,28 @@
-# cmake/guide.cmake - the bundled guide: a one-section document built from docs/guide/guide.txt
-# with the selfdoc tool and the viewer stub of this build; `make demo` opens it.
+# cmake/guide.cmake - the bundled guide, build/selfdoc-guide: a multi-section document about
+# selfdoc itself, made from the text files in docs/guide/ by the authoring tool during every
+# build. Only a build that has both the tool and the viewer stub can make it.
 if(TARGET selfdoc AND TARGET selfdoc-viewer)
-  set(SELFDOC_GUIDE_TEXT ${CMAKE_CURRENT_SOURCE_DIR}/docs/guide/guide.txt)
+  set(SELFDOC_GUIDE_DIR ${CMAKE_CURRENT_SOURCE_DIR}/docs/guide)
+  # The sections in menu order, each as TITLE=FILE.
+  set(SELFDOC_GUIDE_SECTIONS
+    "Welcome to selfdoc=1-welcome.txt"
+    "Reading a document=2-reading.txt"
+    "Keys of the viewer=3-keys.txt"
+    "Finding text and going to a line=4-finding.txt"
+    "Printing and saving=5-printing.txt"
+    "Building documents of your own=6-building.txt")
+  set(SELFDOC_GUIDE_TEXTS "")
+  foreach(section ${SELFDOC_GUIDE_SECTIONS})
+    string(REGEX REPLACE "^.*=" "" file "${section}")
+    list(APPEND SELFDOC_GUIDE_TEXTS ${SELFDOC_GUIDE_DIR}/${file})
+  endforeach()
   set(SELFDOC_GUIDE ${CMAKE_BINARY_DIR}/selfdoc-guide)
-  add_custom_command(OUTPUT ${SELFDOC_GUIDE}
-    COMMAND $<TARGET_FILE:selfdoc> build --stub $<TARGET_FILE:selfdoc-viewer>
-            -o ${SELFDOC_GUIDE} ${SELFDOC_GUIDE_TEXT}
-    DEPENDS selfdoc selfdoc-viewer ${SELFDOC_GUIDE_TEXT}
+  add_custom_command(
+    OUTPUT ${SELFDOC_GUIDE}
+    COMMAND $<TARGET_FILE:selfdoc> build -o ${SELFDOC_GUIDE} --stub $<TARGET_FILE:selfdoc-viewer>
+            --title "The selfdoc guide" ${SELFDOC_GUIDE_SECTIONS}
+    DEPENDS selfdoc selfdoc-viewer ${SELFDOC_GUIDE_TEXTS}
+    WORKING_DIRECTORY ${SELFDOC_GUIDE_DIR}
     COMMENT "Building the guide document selfdoc-guide"
     VERBATIM)
   add_custom_target(selfdoc_guide ALL DEPENDS ${SELFDOC_GUIDE})

@@ -43,4 +43,6 @@ if(DPKG_SHLIBDEPS)
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1, libncursesw6, libtinfo6, libcups2, libinih1")
 endif()
+# libcups is loaded only when the reader first prints, so the package scan cannot see it.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libcups2")
 include(CPack)

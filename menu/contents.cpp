@@ -1,8 +1,91 @@
-// menu/contents.cpp - placeholder until the contents screen lands.
+// menu/contents.cpp - the contents screen: the menu of section titles and the sections read from
+// it.
+//
+// The whole screen is painted again at every showing, because the viewer has covered it;
+// ChosenItem and MenuTop carry the highlight and the scroll position from one showing to the
+// next.
 #include "menu/contents.hpp"
+
+#include "menu/pick_list.hpp"
+#include "platform/console.hpp"
+#include "platform/kit.hpp"
+#include "platform/screen.hpp"
+#include "platform/strings.hpp"
+#include "platform/system.hpp"
+#include "startup/document.hpp"
+#include "viewer/viewer.hpp"
 
 namespace menu {
 
-void ContentsScreen() {}
+uint8_t MenuTop = 1;
+
+namespace {
+
+uint8_t* MenuItems = nullptr;
+
+// Slot i (1 to 250) of MenuItems.
+uint8_t* MenuSlot(int i) {
+  return MenuItems + (kMenuItemCapacity + 1) * (i - 1);
+}
+
+void SetSlot(int i, platform::TextView title) {
+  uint8_t* slot = MenuSlot(i);
+  const int n = title.length < kMenuItemCapacity ? title.length : kMenuItemCapacity;
+  slot[0] = static_cast<uint8_t>(n);
+  for (int k = 0; k < n; ++k)
+    slot[1 + k] = title[k];
+}
+
+// The sections the menu lists: the document's count, held to the slots there are.
+int MenuCount() {
+  return startup::SectionCount < kMenuSlots ? startup::SectionCount : kMenuSlots;
+}
+
+void PaintScreen() {
+  const platform::ColorPair backdrop = startup::BackdropColors;
+  const platform::ColorPair title = startup::TitleColors;
+  platform::SetTextBackground(backdrop.bg);
+  platform::ClearScreen();
+  platform::FillArea(1, 1, platform::kColumns, platform::kRows, backdrop.fg, backdrop.bg,
+                     startup::BackdropChar);
+  platform::FillFrame(1, 1, platform::kColumns, 3, 15, 0, platform::kFrameDouble);
+  platform::WriteAt(2, 2, title.fg, title.bg,
+                    platform::PadCenter(startup::DocumentTitle, platform::kColumns - 2, ' '));
+  platform::WriteCentered(1, platform::kColumns, platform::kRows, title.fg, title.bg, kHintLine);
+}
+
+}  // namespace
+
+void ContentsScreen() {
+  platform::CursorOff();
+
+  MenuItems = static_cast<uint8_t*>(platform::AllocateBlock(kMenuItemsSize));
+  for (uint32_t k = 0; k < kMenuItemsSize; ++k)
+    MenuItems[k] = 0;
+  const int count = MenuCount();
+  for (int i = 1; i <= count; ++i) {
+    const uint8_t* record = startup::SectionRecordAt(i);
+    SetSlot(i, record != nullptr ? startup::SectionTitle(record) : platform::TextView());
+  }
+
+  ChosenItem = 1;
+  MenuTop = 1;
+  for (;;) {
+    PaintScreen();
+    PickList(MenuItems, kMenuItemCapacity, static_cast<uint8_t>(count), ChosenItem, MenuTop);
+    MenuTop = TopItem;
+    // Marks are of no use here: Space flips one during the first showing only.
+    PickListSettings.AllowToggle = false;
+    if (EndKey == platform::key::kEsc || EndKey == platform::key::kRightButton) break;
+
+    startup::MakeSectionCurrent(ChosenItem);
+    startup::ReadSectionBlock();
+    viewer::ShowSection();
+    startup::ReleaseCurrentSection();
+  }
+
+  platform::ReleaseBlock(MenuItems);
+  MenuItems = nullptr;
+}
 
 }  // namespace menu

@@ -29,4 +29,16 @@ int EraseFile(const char* path);
 // A directory entry of that name exists, whatever its kind or attributes.
 bool FileExists(const char* name);
 
+// Writing a file whole or not at all, one at a time. CreateReplacement opens a new file that
+// takes the bytes in place of path; CommitReplacement closes it and puts it under path, replacing
+// a file of that name; DiscardReplacement (also done by a failing commit) removes it and leaves
+// path as it was. An existing path that may not be written (a read-only file, a directory) is
+// refused by CreateReplacement and not touched.
+int CreateReplacement(const char* path, File* file);
+int CommitReplacement(File* file);
+void DiscardReplacement(File* file);
+
+// A short description of an I/O error's number, for messages.
+const char* FileErrorText(int error);
+
 }  // namespace platform

@@ -50,6 +50,8 @@ struct State {
   std::string printer_error;
   int read_fail_at = 0;
   int read_fail_error = 0;
+  int write_fail_at = 0;
+  int write_fail_error = 0;
   std::string error_output;
   std::function<void()> wait_hook;
   bool running = false;
@@ -92,6 +94,13 @@ int ReadFault() {
   return 0;
 }
 
+int WriteFault() {
+  State& s = S();
+  if (s.write_fail_at == 0) return 0;
+  if (--s.write_fail_at == 0) return s.write_fail_error;
+  return 0;
+}
+
 bool IsMouseMove(const platform::backend::InputEvent& e) {
   return e.kind == platform::backend::EventKind::kKey && e.code >= platform::key::kMouseUp &&
          e.code <= platform::key::kMouseRight;
@@ -120,9 +129,11 @@ void Reset() {
   s.jobs.clear();
   s.printer_error.clear();
   s.read_fail_at = 0;
+  s.write_fail_at = 0;
   s.error_output.clear();
   s.wait_hook = nullptr;
   platform::posix::SetReadFaultHook(&ReadFault);
+  platform::posix::SetWriteFaultHook(&WriteFault);
   for (int row = 1; row <= platform::kRows; ++row)
     for (int column = 1; column <= platform::kColumns; ++column)
       platform::CellAt(column, row) = platform::Cell{' ', 0x07};
@@ -227,6 +238,11 @@ void SetWaitHook(std::function<void()> hook) {
 void FailReadAt(int nth, int error) {
   S().read_fail_at = nth;
   S().read_fail_error = error;
+}
+
+void FailWriteAt(int nth, int error) {
+  S().write_fail_at = nth;
+  S().write_fail_error = error;
 }
 
 std::string Row(int row) {

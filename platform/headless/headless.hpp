@@ -61,6 +61,8 @@ void SetWaitHook(std::function<void()> hook);
 // File faults: the nth ReadBlock from now on fails with errno (1 = the next one); 0 switches it
 // off.
 void FailReadAt(int nth, int error);
+// The nth WriteBytes from now on fails with errno (1 = the next one); 0 switches it off.
+void FailWriteAt(int nth, int error);
 
 // The screen for assertions and failure messages.
 std::string Row(int row);  // the 80 code page 437 bytes of a row

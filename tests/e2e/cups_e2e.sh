@@ -1,0 +1,300 @@
+#!/usr/bin/env bash
+# tests/e2e/cups_e2e.sh - printing from a real document to a real CUPS scheduler: a private
+# cupsd with a raw queue whose device is a small listener that keeps every job's bytes.
+#
+# Nothing is installed or started for the system: the scheduler has its own configuration,
+# spool and logs in a temporary directory and listens only on a unix socket there; the viewer
+# reaches it through CUPS_SERVER. The scheduler and the listener are stopped by their own
+# process ids when the script ends, whatever the outcome.
+#
+# Usage: cups_e2e.sh BUILD_DIR [SOURCE_DIR]
+set -euo pipefail
+
+build=$(cd "${1:-build}" && pwd)
+tool="$build/selfdoc"
+stub="$build/selfdoc-viewer"
+export PATH="$PATH:/usr/sbin:/sbin"
+skip() {
+  echo "cups_e2e: skipped: $*" >&2
+  exit 0
+}
+for program in "$tool" "$stub"; do
+  [[ -x "$program" ]] || skip "$program is not built"
+done
+for command in cupsd lpadmin cupsenable cupsdisable cupsaccept cupsreject lpstat tmux python3; do
+  command -v "$command" >/dev/null 2>&1 || skip "$command is not installed (scripts/install-deps.sh)"
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/selfdoc-cups.XXXXXX")
+# The scheduler's children (the socket backend, the filters) run as its user and must reach
+# the spool and the temporary files.
+chmod 755 "$work"
+socket="selfdoc-cups-e2e-$$"
+cupsd_pid=""
+listener_pid=""
+cleanup() {
+  tmux -L "$socket" kill-server >/dev/null 2>&1 || true
+  for pid in $cupsd_pid $listener_pid; do
+    kill "$pid" 2>/dev/null || true
+  done
+  for pid in $cupsd_pid $listener_pid; do
+    wait "$pid" 2>/dev/null || true
+  done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+failures=0
+fail() {
+  echo "cups_e2e: FAIL: $*" >&2
+  echo "--- screen:" >&2
+  screen >&2 || true
+  echo "--- scheduler log (last lines):" >&2
+  tail -n 15 "$work/log/error_log" 1>&2 || true
+  echo "---" >&2
+  failures=$((failures + 1))
+}
+
+# --- The private scheduler.
+if [[ $(id -u) -eq 0 ]]; then
+  # cupsd refuses to run its children as root; lp is the user Debian's own scheduler takes.
+  user=lp
+  group=$(id -gn lp 2>/dev/null || echo lp)
+  system_group=root
+else
+  user=$(id -un)
+  group=$(id -gn)
+  system_group=$group
+fi
+mkdir -p "$work"/{etc/ppd,spool,tmp,cache,state,log,home,jobs}
+chmod 777 "$work/jobs"
+cat >"$work/etc/cups-files.conf" <<EOF
+ServerRoot $work/etc
+RequestRoot $work/spool
+TempDir $work/tmp
+CacheDir $work/cache
+StateDir $work/state
+ErrorLog $work/log/error_log
+AccessLog $work/log/access_log
+PageLog $work/log/page_log
+User $user
+Group $group
+SystemGroup $system_group
+ServerBin /usr/lib/cups
+DataDir /usr/share/cups
+EOF
+cat >"$work/etc/cupsd.conf" <<EOF
+LogLevel debug
+Listen $work/cups.sock
+Browsing Off
+DefaultAuthType None
+WebInterface No
+<Location />
+  Order allow,deny
+  Allow all
+</Location>
+<Policy default>
+  <Limit All>
+    Order deny,allow
+  </Limit>
+</Policy>
+EOF
+cupsd -f -c "$work/etc/cupsd.conf" -s "$work/etc/cups-files.conf" >"$work/log/cupsd.out" 2>&1 &
+cupsd_pid=$!
+
+# Everything below, the viewer included, talks to that scheduler only; no user settings of
+# the machine (lpoptions in HOME, LPDEST, PRINTER) take part.
+export CUPS_SERVER="$work/cups.sock"
+export HOME="$work/home"
+unset LPDEST PRINTER
+for _ in $(seq 1 100); do
+  lpstat -r >/dev/null 2>&1 && break
+  kill -0 "$cupsd_pid" 2>/dev/null || break
+  sleep 0.1
+done
+if ! lpstat -r >/dev/null 2>&1; then
+  cat "$work/log/cupsd.out" "$work/log/error_log" >&2 2>/dev/null || true
+  echo "cups_e2e: FAIL: the private scheduler did not start" >&2
+  exit 1
+fi
+
+# --- The device: each connection's bytes become one file jobs/N, written when it closes.
+cat >"$work/listener.py" <<'EOF'
+import os, socket, sys
+out = sys.argv[1]
+server = socket.socket()
+server.bind(("127.0.0.1", 0))
+server.listen(4)
+with open(out + "/port.part", "w") as f:
+    f.write(str(server.getsockname()[1]))
+os.rename(out + "/port.part", out + "/port")
+n = 0
+while True:
+    conn, _ = server.accept()
+    n += 1
+    data = b""
+    while True:
+        chunk = conn.recv(65536)
+        if not chunk:
+            break
+        data += chunk
+    conn.close()
+    with open("%s/job%d.part" % (out, n), "wb") as f:
+        f.write(data)
+    os.rename("%s/job%d.part" % (out, n), "%s/job%d" % (out, n))
+EOF
+python3 "$work/listener.py" "$work/jobs" >"$work/log/listener.out" 2>&1 &
+listener_pid=$!
+for _ in $(seq 1 50); do
+  [[ -e "$work/jobs/port" ]] && break
+  sleep 0.1
+done
+[[ -e "$work/jobs/port" ]] || { echo "cups_e2e: FAIL: the listener did not start" >&2; exit 1; }
+device="socket://127.0.0.1:$(cat "$work/jobs/port")"
+
+# A queue without a driver is raw: the scheduler hands the job's bytes to the device as sent.
+lpadmin -p selfdoc-raw -E -v "$device" 2>"$work/log/lpadmin.out"
+lpadmin -d selfdoc-raw
+
+# --- The document: 70 lines (a page break after line 58), box drawing and accents on line 30,
+# below the first screen.
+text="$work/text.txt"
+for i in $(seq 1 70); do
+  if [[ $i -eq 30 ]]; then
+    echo "Line 30 ╔══╗ café über"
+  else
+    echo "Line $i of the printed text"
+  fi
+done >"$text"
+doc="$work/guide"
+"$tool" build --stub "$stub" --print on -o "$doc" "$text" >/dev/null
+
+# The streams as they must arrive: code page 437 bytes, 13 10 after every line, 12 13 10 after
+# line 58 and at the end (print all), and after the 24 lines of the first screen (P).
+python3 - "$text" "$work" <<'EOF'
+import sys
+lines = open(sys.argv[1], encoding="utf-8").read().splitlines()
+enc = [l.encode("cp437") for l in lines]
+ff = b"\x0c\r\n"
+all_ = b"".join(l + b"\r\n" + (ff if i == 58 else b"") for i, l in enumerate(enc, 1)) + ff
+open(sys.argv[2] + "/expected-all", "wb").write(all_)
+open(sys.argv[2] + "/expected-screen", "wb").write(b"".join(l + b"\r\n" for l in enc[:24]) + ff)
+open(sys.argv[2] + "/expected-file", "wb").write(b"".join(l + b"\r\n" for l in enc))
+EOF
+
+tmx() { tmux -L "$socket" "$@"; }
+screen() { tmx capture-pane -p -t e2e; }
+# Waits until the screen matches the pattern (grep -E), for at most about five seconds.
+wait_for() {
+  local pattern=$1 i
+  for i in $(seq 1 50); do
+    if screen | grep -Eq -- "$pattern"; then return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+wait_gone() {
+  local pattern=$1 i
+  for i in $(seq 1 50); do
+    if ! screen | grep -Eq -- "$pattern"; then return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+# Waits for the listener's file of job n; the scheduler hands jobs on in a few seconds.
+wait_job() {
+  local i
+  for i in $(seq 1 300); do
+    [[ -e "$work/jobs/job$1" ]] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+expect_job() {
+  local n=$1 expected=$2 what=$3
+  if ! wait_job "$n"; then
+    fail "$what: no job reached the printer"
+  elif ! cmp -s "$work/jobs/job$n" "$expected"; then
+    fail "$what: the printer got other bytes"
+    cmp "$work/jobs/job$n" "$expected" >&2 || true
+  fi
+}
+jobs_seen() { ls "$work/jobs" | grep -c '^job[0-9]*$' || true; }
+
+tmx -f /dev/null start-server \; set-option -g status off \; \
+  new-session -d -s e2e -x 80 -y 25 -c "$work" \
+  "env TERM=xterm-256color CUPS_SERVER='$CUPS_SERVER' HOME='$HOME' sh -c '\"\$0\"; echo \"exit status \$?\"; sleep 60' '$doc'"
+wait_for '^Line 24 of the printed text' || fail "the document did not open"
+
+# Alt-P: the whole section, one job.
+tmx send-keys -t e2e M-p
+expect_job 1 "$work/expected-all" "print all"
+# P: the lines on screen.
+tmx send-keys -t e2e P
+expect_job 2 "$work/expected-screen" "print screen"
+screen | grep -q 'Line 1 of the printed text' || fail "the screen changed after printing"
+
+# Alt-D: print to disk, the same lines with no form feeds.
+tmx send-keys -t e2e M-d
+wait_for 'Filename :' || fail "no file name prompt"
+tmx send-keys -t e2e "saved.txt" Enter
+wait_gone 'Filename :' || fail "the prompt stayed"
+for _ in $(seq 1 50); do
+  [[ -s "$work/saved.txt" ]] && break
+  sleep 0.1
+done
+cmp -s "$work/saved.txt" "$work/expected-file" || fail "print to disk wrote other bytes"
+
+# A stopped queue, then one that refuses jobs: the reader is told, nothing is sent.
+not_ready() {
+  local key=$1 what=$2
+  tmx send-keys -t e2e "$key"
+  if wait_for 'Printer not ready'; then
+    tmx send-keys -t e2e Space
+    wait_gone 'Printer not ready' || fail "$what: the message stayed after a key"
+  else
+    fail "$what: no \"Printer not ready\""
+  fi
+}
+cupsdisable selfdoc-raw
+not_ready P "a stopped queue"
+cupsenable selfdoc-raw
+cupsreject selfdoc-raw
+not_ready M-p "a queue that refuses jobs"
+cupsaccept selfdoc-raw
+
+# A queue with a driver gets text: the text-only driver of cups-filters, when there is one.
+# That driver prints plain ASCII only (a job with other characters comes out empty), so only
+# the first screen, which has none, is printed there.
+next=3
+if lpadmin -p selfdoc-text -E -v "$device" -m drv:///cupsfilters.drv/textonly.ppd \
+  2>>"$work/log/lpadmin.out"; then
+  lpadmin -d selfdoc-text
+  tmx send-keys -t e2e P
+  if wait_job 3; then
+    grep -aq 'Line 1 of the printed text' "$work/jobs/job3" || fail "the text queue lost line 1"
+    grep -aq 'Line 24 of the printed text' "$work/jobs/job3" || fail "the text queue lost line 24"
+    grep -aq 'Line 25 of' "$work/jobs/job3" && fail "the text queue printed more than the screen"
+  else
+    fail "print screen to the text queue: no job reached the printer"
+  fi
+  next=4
+  lpadmin -x selfdoc-text
+else
+  echo "cups_e2e: the text-only driver is not installed; its case is left out" >&2
+fi
+
+# No queue at all.
+lpadmin -x selfdoc-raw
+not_ready P "no default printer"
+sleep 1
+[[ $(jobs_seen) -eq $((next - 1)) ]] || fail "a job reached the printer while it was not ready"
+
+tmx send-keys -t e2e q
+wait_for 'exit status 0' || fail "the viewer did not end with status 0"
+
+if [[ $failures -gt 0 ]]; then
+  echo "cups_e2e: $failures failure(s)" >&2
+  exit 1
+fi
+echo "cups_e2e: passed"
