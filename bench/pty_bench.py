@@ -16,6 +16,7 @@ import os
 import platform
 import pty
 import random
+import re
 import select
 import shutil
 import statistics
@@ -34,6 +35,10 @@ TEXT_ROWS = 24
 LINE_COUNT = 790
 SEARCH_LINE = 400
 SEARCH_WORD = "quixotry"
+
+
+# Requests a terminal answers (cursor position, device attributes).
+_QUERIES = re.compile(rb"\x1b\[(?:6n|[>=]?0?c)")
 
 
 class StepFailed(Exception):
@@ -223,8 +228,12 @@ class Session:
         cells, scroll operations)."""
         sc = self.screen
         before = (sc.printed, sc.unchanged, sc.scrolls)
+        # The screen model is fed only when the output pauses: parsing as the bytes come would
+        # delay the reading of later writes and so charge a program that writes in many pieces.
+        unfed = []
         count = 0
         last = None
+        self.first_byte = None
         deadline = since + self.timeout
         while True:
             ready = [] if self.eof else select.select([self.fd], [], [], self.quiet)[0]
@@ -237,10 +246,18 @@ class Session:
                     self.eof = True
                     continue
                 last = time.perf_counter()
+                if self.first_byte is None:
+                    self.first_byte = last - since
                 count += len(data)
                 self.dump.append((label, data))
-                self.screen.feed(data)
+                unfed.append(data)
+                if _QUERIES.search(data):  # the program waits for the terminal's answer
+                    self.screen.feed(b"".join(unfed))
+                    unfed = []
                 continue
+            if unfed:
+                self.screen.feed(b"".join(unfed))
+                unfed = []
             reason = check(self.screen) if last is not None else "no output"
             if reason is None and self.screen.unknown:
                 reason = "sequences the screen model does not know: %s" % self.screen.unknown[:5]
@@ -318,6 +335,7 @@ def run_once(prog, lines, env, args, cwd):
     try:
         page = lambda top: both(check_page(lines, top), prog.status(top))  # noqa: E731
         figures["first screen"] = s.read_step("first screen", page(1), s.start)
+        figures["first byte ms"] = s.first_byte * 1000.0
         if args.idle > 0:
             ms, switches = s.idle(args.idle)
             figures["idle cpu ms"] = ms
@@ -340,7 +358,7 @@ def run_once(prog, lines, env, args, cwd):
 # --- reporting
 
 ROWS_OUT = (
-    [("first screen", "time ms"), ("first screen", "bytes")]
+    [("first screen", "time ms"), ("first byte ms", ""), ("first screen", "bytes")]
     + [(k, w) for k in STEPS + ["find prompt", "find word Enter", "help open", "help close"]
        for w in ("bytes", "time ms")]
     + [("peak RSS kB", ""), ("cpu ms", ""), ("idle cpu ms", ""), ("idle wakeups", "")]
@@ -418,6 +436,16 @@ def report_cells(progs, results, out):
             med = [statistics.median(f[key][i] for f in figs) for i in (2, 3, 4)]
             cols.append("%-8s %5d / %5d / %d" % (p.name, med[0], med[1], med[2]))
         out.write("  %-16s %-30s %s\n" % (key, cols[0], cols[1]))
+
+
+def shared_libraries(path):
+    """The shared libraries a program loads at start (each costs memory and start-up time)."""
+    try:
+        text = subprocess.run(["ldd", path], capture_output=True, text=True).stdout
+    except OSError:
+        return "?"
+    names = [line.split()[0] for line in text.splitlines() if "=>" in line]
+    return " ".join(n.split(".so")[0] for n in names) or "?"
 
 
 def machine():
@@ -500,7 +528,10 @@ def main():
               % (LINE_COUNT, COLS, ROWS, args.runs, args.quiet * 1000))
     out.write("machine: %s\n" % machine())
     ver = subprocess.run([args.less, "--version"], capture_output=True, text=True).stdout
-    out.write("pager: %s\n\n" % ver.splitlines()[0] if ver else "\n")
+    out.write("pager: %s\n" % (ver.splitlines()[0] if ver else "?"))
+    for p in progs:
+        out.write("%s loads: %s\n" % (p.name, shared_libraries(p.argv[0])))
+    out.write("\n")
     if any(not results[p.name] for p in progs):
         out.write("no figures: every run of a program failed\n")
         return 1
