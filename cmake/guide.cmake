@@ -10,7 +10,12 @@ if(TARGET selfdoc AND TARGET selfdoc-viewer)
     "Keys of the viewer=03-keys.txt"
     "Finding text and going to a line=04-finding.txt"
     "Printing and saving=05-printing.txt"
-    "Building documents of your own=06-building.txt")
+    "Building documents of your own=06-building.txt"
+    "The manifest=07-manifest.txt"
+    "Colours=08-colours.txt"
+    "The file format=09-format.txt"
+    "Limits=10-limits.txt"
+    "Troubleshooting=11-troubleshooting.txt")
   set(SELFDOC_GUIDE_TEXTS "")
   foreach(section ${SELFDOC_GUIDE_SECTIONS})
     string(REGEX REPLACE "^.*=" "" file "${section}")
