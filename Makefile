@@ -1,9 +1,11 @@
 # selfdoc - `make demo` builds everything and opens the bundled guide; `make test` runs every test;
+# `make install` installs under PREFIX (DESTDIR is honoured); `make package` makes the .deb;
 # `make bench` measures the viewer against the pager.
 BUILD ?= build
+PREFIX ?= /usr/local
 export CMAKE_GENERATOR ?= Ninja
 
-.PHONY: all deps build demo test bench clean
+.PHONY: all deps build demo test bench install package clean
 
 all: build
 
@@ -22,6 +24,12 @@ test: deps
 
 bench: deps
 	@bash scripts/bench.sh
+
+install: build
+	@cmake --install $(BUILD) --prefix $(PREFIX)
+
+package: build
+	@cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD) build-asan build-bench

@@ -141,6 +141,61 @@ std::vector<Input> CollectInputs(const BuildOptions& o, const Manifest* manifest
   return inputs;
 }
 
+// The viewer stub as the build leaves it: stamped after linking with its own size, so that a
+// document appended to it begins at the stamped DocumentOffset.
+Bytes ReadStub(const std::string& stub_path) {
+  Bytes stub = ReadFileBytes(stub_path);
+  int found = 0;
+  std::optional<size_t> stamp = FindOffsetStamp(stub, stub.size(), &found);
+  if (!stamp)
+    throw Error(stub_path, 0, 0,
+                found == 0 ? "not a viewer stub (no DocumentOffset stamp)"
+                           : "not a plain viewer stub (the DocumentOffset stamp occurs " +
+                                 std::to_string(found) + " times)");
+  uint32_t stamped = 0;
+  for (int i = 3; i >= 0; --i)
+    stamped = stamped << 8 | stub[*stamp + i];
+  if (stamped != stub.size())
+    throw Error(stub_path, 0, 0,
+                "its stamped DocumentOffset is " + std::to_string(stamped) + " but it has " +
+                    std::to_string(stub.size()) +
+                    " bytes (not stamped after linking, or it already carries a document)");
+  return stub;
+}
+
+// The places where the tool looks for the stub, in order: beside the tool (the build tree) and
+// ../lib/selfdoc (an installed tool), both taken from the tool's real path, so that a link to
+// the tool elsewhere still finds them. Empty when the tool's own path cannot be resolved.
+std::vector<fs::path> StubCandidates(const std::string& tool_path) {
+  std::error_code ec;
+  fs::path real = fs::canonical(tool_path, ec);
+  if (ec) return {};
+  fs::path folder = real.parent_path();
+  return {folder / "selfdoc-viewer",
+          (folder / ".." / "lib" / "selfdoc" / "selfdoc-viewer").lexically_normal()};
+}
+
+// The --version text: the version, then the stub that build would take without --stub.
+std::string VersionText(const std::string& tool_path) {
+  std::string text = std::string("selfdoc ") + SELFDOC_VERSION + "\n";
+  std::string stub_path = FindStub(tool_path);
+  if (stub_path.empty()) {
+    text += "viewer stub: none found";
+    std::vector<fs::path> candidates = StubCandidates(tool_path);
+    for (size_t n = 0; n < candidates.size(); ++n)
+      text += (n == 0 ? " (looked for " : " and ") + candidates[n].string();
+    if (!candidates.empty()) text += ")";
+    return text + "; build needs --stub PATH";
+  }
+  try {
+    Bytes stub = ReadStub(stub_path);
+    return text + "viewer stub: " + stub_path + " (" + std::to_string(stub.size()) +
+           " bytes, DocumentOffset " + std::to_string(stub.size()) + ")";
+  } catch (const Error& error) {
+    return text + "viewer stub: unusable: " + error.what();
+  }
+}
+
 int Build(const BuildOptions& o, std::ostream& err, const std::string& tool_path) {
   std::optional<Manifest> manifest;
   if (!o.manifest.empty()) manifest = ParseManifest(ReadWholeFile(o.manifest), o.manifest);
@@ -220,23 +275,7 @@ int Build(const BuildOptions& o, std::ostream& err, const std::string& tool_path
   std::string stub_path = o.stub.empty() ? FindStub(tool_path) : o.stub;
   if (stub_path.empty())
     throw Error("no viewer stub beside the tool or in ../lib/selfdoc; give --stub PATH");
-  Bytes stub = ReadFileBytes(stub_path);
-  int found = 0;
-  std::optional<size_t> stamp = FindOffsetStamp(stub, stub.size(), &found);
-  if (!stamp)
-    throw Error(stub_path, 0, 0,
-                found == 0 ? "not a viewer stub (no DocumentOffset stamp)"
-                           : "not a plain viewer stub (the DocumentOffset stamp occurs " +
-                                 std::to_string(found) + " times)");
-  uint32_t stamped = 0;
-  for (int i = 3; i >= 0; --i)
-    stamped = stamped << 8 | stub[*stamp + i];
-  if (stamped != stub.size())
-    throw Error(stub_path, 0, 0,
-                "its stamped DocumentOffset is " + std::to_string(stamped) + " but it has " +
-                    std::to_string(stub.size()) +
-                    " bytes (not stamped after linking, or it already carries a document)");
-
+  Bytes stub = ReadStub(stub_path);
   Bytes file = WriteDocument(stub, document, sections);
   WriteFileAtomically(o.output, std::string(file.begin(), file.end()), true);
   return kExitOk;
@@ -343,12 +382,8 @@ void AddOffsetOption(CLI::App* sub, ReadOptions* o) {
 
 std::string FindStub(const std::string& tool_path) {
   std::error_code ec;
-  fs::path real = fs::canonical(tool_path, ec);
-  if (ec) return "";
-  fs::path folder = real.parent_path();
-  for (const fs::path& candidate :
-       {folder / "selfdoc-viewer", folder / ".." / "lib" / "selfdoc" / "selfdoc-viewer"}) {
-    if (fs::is_regular_file(candidate, ec)) return candidate.lexically_normal().string();
+  for (const fs::path& candidate : StubCandidates(tool_path)) {
+    if (fs::is_regular_file(candidate, ec)) return candidate.string();
   }
   return "";
 }
@@ -357,7 +392,9 @@ int RunSelfdoc(const std::vector<std::string>& args, std::ostream& out, std::ost
                const std::string& tool_path) {
   CLI::App app("selfdoc builds, inspects, extracts and verifies self-displaying documents.",
                "selfdoc");
-  app.set_version_flag("--version", std::string("selfdoc ") + SELFDOC_VERSION);
+  app.set_version_flag(
+      "--version", [&tool_path] { return VersionText(tool_path); },
+      "Show the version and the viewer stub that build takes by default");
   app.require_subcommand(1);
 
   BuildOptions build;

@@ -1,6 +1,7 @@
 # Installing and packaging: the tool in bin/, the stub in lib/selfdoc/ where the tool looks for
-# it, the manual page and the bundled guide. The stub is copied byte for byte (never stripped or
-# relinked): its size is the DocumentOffset of every document built from it.
+# it, the manual page and the bundled guide. The stub is copied byte for byte, never stripped or
+# relinked (install(PROGRAMS), not install(TARGETS), and CPACK_STRIP_FILES off): its size is the
+# DocumentOffset of every document built from it.
 include(GNUInstallDirs)
 
 set(SELFDOC_STUB_DIR lib/selfdoc)
@@ -9,14 +10,18 @@ if(TARGET selfdoc)
   install(PROGRAMS $<TARGET_FILE:selfdoc> DESTINATION ${CMAKE_INSTALL_BINDIR})
   find_program(HELP2MAN help2man)
   if(HELP2MAN)
-    add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/selfdoc.1
-      COMMAND ${HELP2MAN} --no-info --no-discard-stderr
-              --name "build, inspect, extract and verify self-displaying documents"
-              --output ${CMAKE_BINARY_DIR}/selfdoc.1 $<TARGET_FILE:selfdoc>
-      DEPENDS selfdoc
-      COMMENT "Writing the manual page selfdoc.1")
+    add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/selfdoc.1 ${CMAKE_BINARY_DIR}/selfdoc.1.gz
+      COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/scripts/manpage.sh $<TARGET_FILE:selfdoc>
+              ${PROJECT_VERSION} ${CMAKE_CURRENT_SOURCE_DIR}/docs/selfdoc.h2m
+              ${CMAKE_BINARY_DIR}/selfdoc.1
+      DEPENDS selfdoc ${CMAKE_CURRENT_SOURCE_DIR}/scripts/manpage.sh
+              ${CMAKE_CURRENT_SOURCE_DIR}/docs/selfdoc.h2m
+      COMMENT "Writing the manual page selfdoc.1"
+      VERBATIM)
     add_custom_target(selfdoc_manpage ALL DEPENDS ${CMAKE_BINARY_DIR}/selfdoc.1)
-    install(FILES ${CMAKE_BINARY_DIR}/selfdoc.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    install(FILES ${CMAKE_BINARY_DIR}/selfdoc.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  else()
+    message(STATUS "help2man not found: no manual page (scripts/install-deps.sh installs it)")
   endif()
 endif()
 if(TARGET selfdoc-viewer)
@@ -25,12 +30,17 @@ endif()
 if(TARGET selfdoc_guide)
   install(PROGRAMS ${CMAKE_BINARY_DIR}/selfdoc-guide DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
-install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES README.md docs/format.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_PACKAGE_NAME selfdoc)
 set(CPACK_PACKAGE_VENDOR "selfdoc")
 set(CPACK_PACKAGE_CONTACT "selfdoc developers <dev@selfdoc.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "self-displaying documents: one executable that shows its own text")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+  "A self-displaying document is one executable file: a small viewer with a\n"
+  "compressed text appended, which shows the text in an 80 x 25 text-mode viewer\n"
+  "in the terminal, as one section or as a contents menu of up to 250 sections.\n"
+  "The selfdoc tool builds, inspects, extracts and verifies such documents.")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
@@ -41,7 +51,7 @@ find_program(DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1, libncursesw6, libtinfo6, libcups2, libinih1")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1, libncursesw6, libtinfo6, libinih1")
 endif()
 # libcups is loaded only when the reader first prints, so the package scan cannot see it.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libcups2")

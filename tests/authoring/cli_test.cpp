@@ -247,6 +247,74 @@ TEST_F(SelfdocTest, UsageHelpAndVersion) {
   EXPECT_EQ(v.out.rfind("selfdoc ", 0), 0u) << v.out;
 }
 
+// --version names the stub that build takes without --stub, as build itself would find it.
+struct VersionCase {
+  const char* name;
+  std::vector<std::string> stubs;  // where fake stubs are written, under the test folder
+  const char* link;                // a symbolic link to bin/selfdoc that is run instead, or ""
+  const char* says;                // the second line, with DIR for the test folder
+};
+
+TEST_F(SelfdocTest, VersionNamesTheStubInUse) {
+  const VersionCase cases[] = {
+      {"beside the tool",
+       {"bin/selfdoc-viewer"},
+       "",
+       "viewer stub: DIR/bin/selfdoc-viewer (1000 bytes, DocumentOffset 1000)"},
+      {"installed",
+       {"lib/selfdoc/selfdoc-viewer"},
+       "",
+       "viewer stub: DIR/lib/selfdoc/selfdoc-viewer (1000 bytes, DocumentOffset 1000)"},
+      {"beside comes first",
+       {"bin/selfdoc-viewer", "lib/selfdoc/selfdoc-viewer"},
+       "",
+       "viewer stub: DIR/bin/selfdoc-viewer (1000 bytes, DocumentOffset 1000)"},
+      {"through a link, from the real path",
+       {"lib/selfdoc/selfdoc-viewer"},
+       "usr/local/bin/selfdoc",
+       "viewer stub: DIR/lib/selfdoc/selfdoc-viewer (1000 bytes, DocumentOffset 1000)"},
+      {"none",
+       {},
+       "",
+       "viewer stub: none found (looked for DIR/bin/selfdoc-viewer and "
+       "DIR/lib/selfdoc/selfdoc-viewer); build needs --stub PATH"},
+  };
+  namespace fs = std::filesystem;
+  for (const VersionCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir root;
+    const std::string real = fs::canonical(root.path()).string();
+    fs::create_directories(root.path() / "bin");
+    fs::create_directories(root.path() / "lib" / "selfdoc");
+    WriteFile(root / "bin/selfdoc", "");
+    for (const std::string& stub : c.stubs)
+      WriteStub(root / stub);
+    std::string tool = root / "bin/selfdoc";
+    if (*c.link != 0) {
+      fs::create_directories(fs::path(root / c.link).parent_path());
+      fs::create_symlink(tool, root / c.link);
+      tool = root / c.link;
+    }
+    std::string expected = c.says;
+    for (size_t at; (at = expected.find("DIR")) != std::string::npos;)
+      expected.replace(at, 3, real);
+    Result r = Run({"--version"}, tool);
+    EXPECT_EQ(r.code, 0);
+    ASSERT_EQ(r.out.rfind("selfdoc ", 0), 0u) << r.out;
+    EXPECT_EQ(r.out.substr(r.out.find('\n') + 1), expected + "\n");
+  }
+}
+
+TEST_F(SelfdocTest, VersionTellsOfAnUnusableStub) {
+  // A document put where the stub belongs: its stamp is not its size.
+  ASSERT_EQ(Build({"-o", dir_ / "selfdoc-viewer", dir_ / "intro.txt"}).code, 0);
+  WriteFile(dir_ / "selfdoc", "");
+  Result r = Run({"--version"}, dir_ / "selfdoc");
+  EXPECT_EQ(r.code, 0);
+  EXPECT_NE(r.out.find("\nviewer stub: unusable: "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("stamped DocumentOffset is 1000 but it has"), std::string::npos) << r.out;
+}
+
 struct DamageCase {
   const char* name;
   std::function<void(std::vector<uint8_t>*)> damage;
