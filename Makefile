@@ -1,5 +1,6 @@
 # selfdoc - `make demo` builds everything and opens the bundled guide; `make test` runs every test;
 # `make install` installs under PREFIX (DESTDIR is honoured); `make package` makes the .deb;
+# `make bench` measures the viewer against the pager;
 # `make fuzz` runs each fuzz target for FUZZ_SECONDS (default 300).
 BUILD ?= build
 PREFIX ?= /usr/local
@@ -7,7 +8,7 @@ export CMAKE_GENERATOR ?= Ninja
 
 FUZZ_SECONDS ?= 300
 
-.PHONY: all deps build demo test install package fuzz clean
+.PHONY: all deps build demo test bench install package fuzz clean
 
 all: build
 
@@ -24,6 +25,9 @@ demo: build
 test: deps
 	@bash scripts/run-tests.sh
 
+bench: deps
+	@bash scripts/bench.sh
+
 install: build
 	@cmake --install $(BUILD) --prefix $(PREFIX)
 
@@ -34,4 +38,4 @@ fuzz: deps
 	@bash scripts/fuzz.sh $(FUZZ_SECONDS)
 
 clean:
-	rm -rf $(BUILD) build-asan build-fuzz
+	rm -rf $(BUILD) build-asan build-bench build-fuzz

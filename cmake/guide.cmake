@@ -5,12 +5,17 @@ if(TARGET selfdoc AND TARGET selfdoc-viewer)
   set(SELFDOC_GUIDE_DIR ${CMAKE_CURRENT_SOURCE_DIR}/docs/guide)
   # The sections in menu order, each as TITLE=FILE.
   set(SELFDOC_GUIDE_SECTIONS
-    "Welcome to selfdoc=1-welcome.txt"
-    "Reading a document=2-reading.txt"
-    "Keys of the viewer=3-keys.txt"
-    "Finding text and going to a line=4-finding.txt"
-    "Printing and saving=5-printing.txt"
-    "Building documents of your own=6-building.txt")
+    "Welcome to selfdoc=01-welcome.txt"
+    "Reading a document=02-reading.txt"
+    "Keys of the viewer=03-keys.txt"
+    "Finding text and going to a line=04-finding.txt"
+    "Printing and saving=05-printing.txt"
+    "Building documents of your own=06-building.txt"
+    "The manifest=07-manifest.txt"
+    "Colours=08-colours.txt"
+    "The file format=09-format.txt"
+    "Limits=10-limits.txt"
+    "Troubleshooting=11-troubleshooting.txt")
   set(SELFDOC_GUIDE_TEXTS "")
   foreach(section ${SELFDOC_GUIDE_SECTIONS})
     string(REGEX REPLACE "^.*=" "" file "${section}")

@@ -19,7 +19,7 @@ struct DecoderState {
   uint8_t HighHalf = 0;
 };
 
-void AddSymbol(DecoderState* state, uint8_t c) {
+inline void AddSymbol(DecoderState* state, uint8_t c) {
   if (c == kEndOfLine) {
     // The table holds 790 lines; a block that would give more keeps its first 790.
     if (LineCount < kMaxLines) {
@@ -32,7 +32,7 @@ void AddSymbol(DecoderState* state, uint8_t c) {
   state->CurrentLine.Append(c);  // a full line of 255 characters drops c
 }
 
-void TakeNibble(DecoderState* state, uint8_t n) {
+inline void TakeNibble(DecoderState* state, uint8_t n) {
   if (state->InEscape) {
     if (!state->HaveHighHalf) {
       state->HighHalf = static_cast<uint8_t>(n * 16);

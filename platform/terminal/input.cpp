@@ -8,8 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <deque>
-#include <string>
+#include <cstring>
 
 #include "platform/backend.hpp"
 #include "platform/terminal/input_decoder.hpp"
@@ -21,27 +20,75 @@ namespace {
 
 // Far more than anyone types ahead; beyond it input is dropped rather than memory grown.
 constexpr size_t kQueueLimit = 4096;
+// One read's worth, behind the start of a sequence left over from the read before.
+constexpr size_t kReadSize = 4096;
+constexpr size_t kPendingLimit = 2 * kReadSize;
+
+// The inputs decoded and not yet taken, oldest first, in a fixed ring. Fixed buffers keep the
+// stub free of the C++ runtime library, whose loading cost a megabyte of memory and
+// milliseconds at every start.
+class InputQueue {
+ public:
+  bool empty() const { return size_ == 0; }
+  size_t size() const { return size_; }
+  const TerminalInput& operator[](size_t i) const { return items_[(head_ + i) % kQueueLimit]; }
+  void push_back(const TerminalInput& input) {
+    if (size_ == kQueueLimit) return;
+    items_[(head_ + size_) % kQueueLimit] = input;
+    ++size_;
+  }
+  void pop_front() { erase(0); }
+  void erase(size_t i) {
+    if (i == 0) {
+      head_ = (head_ + 1) % kQueueLimit;
+    } else {
+      for (size_t k = i; k + 1 < size_; ++k)
+        At(k) = At(k + 1);
+    }
+    // An empty ring starts again at its front, so that its first slots are the only ones used.
+    if (--size_ == 0) head_ = 0;
+  }
+  // Keeps the inputs that keep says yes to, in their order.
+  template <typename Keep>
+  void Filter(Keep keep) {
+    size_t kept = 0;
+    for (size_t i = 0; i < size_; ++i)
+      if (keep(At(i))) At(kept++) = At(i);
+    size_ = kept;
+    if (size_ == 0) head_ = 0;
+  }
+
+ private:
+  TerminalInput& At(size_t i) { return items_[(head_ + i) % kQueueLimit]; }
+  TerminalInput items_[kQueueLimit];
+  size_t head_ = 0;
+  size_t size_ = 0;
+};
 
 struct InputState {
-  std::string pending;  // bytes read and not yet decoded: the start of a sequence
+  uint8_t pending[kPendingLimit];  // bytes read and not yet decoded: the start of a sequence
+  size_t pending_length = 0;
   uint64_t last_byte_ms = 0;
-  std::deque<TerminalInput> queue;
+  InputQueue queue;
   MouseTracker tracker;
   uint8_t buttons = 0;  // as the reports read so far leave them, queued or not
 };
 InputState input_;
 
 void Decode(bool final) {
-  while (!input_.pending.empty()) {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(input_.pending.data());
-    DecodeStep step = DecodeInput(bytes, input_.pending.size(), final);
-    if (step.consumed == 0) return;
-    input_.pending.erase(0, step.consumed);
+  size_t start = 0;
+  while (start < input_.pending_length) {
+    DecodeStep step = DecodeInput(input_.pending + start, input_.pending_length - start, final);
+    if (step.consumed == 0) break;
+    start += step.consumed;
     if (!step.has_input) continue;
     if (step.input.kind == InputKind::kMouse)
       input_.buttons = ButtonsAfter(input_.buttons, step.input.mouse);
-    if (input_.queue.size() < kQueueLimit) input_.queue.push_back(step.input);
+    input_.queue.push_back(step.input);
   }
+  // What is left is the start of a sequence: it goes to the front, to meet its rest.
+  std::memmove(input_.pending, input_.pending + start, input_.pending_length - start);
+  input_.pending_length -= start;
 }
 
 // Reads what the terminal has sent, without blocking.
@@ -56,11 +103,13 @@ void ReadAvailable() {
       if (fd.revents & POLLHUP) TerminalLost();
       return;
     }
-    char buffer[4096];
-    ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+    // A sequence that has not ended after a whole read is decided as it stands.
+    if (kPendingLimit - input_.pending_length < kReadSize) Decode(true);
+    if (kPendingLimit - input_.pending_length < kReadSize) input_.pending_length = 0;
+    ssize_t n = read(STDIN_FILENO, input_.pending + input_.pending_length, kReadSize);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n <= 0) TerminalLost();
-    input_.pending.append(buffer, static_cast<size_t>(n));
+    input_.pending_length += static_cast<size_t>(n);
     input_.last_byte_ms = NowMs();
     Decode(false);
   }
@@ -68,13 +117,13 @@ void ReadAvailable() {
 
 // When the incomplete bytes waiting are to be decided without their rest.
 uint64_t SettleAt() {
-  const auto* bytes = reinterpret_cast<const uint8_t*>(input_.pending.data());
-  return input_.last_byte_ms + static_cast<uint64_t>(SettleDelayMs(bytes, input_.pending.size()));
+  return input_.last_byte_ms +
+         static_cast<uint64_t>(SettleDelayMs(input_.pending, input_.pending_length));
 }
 
 // A sequence left incomplete for its delay is decided: a lone Esc is the Esc key.
 void SettleStale(uint64_t now) {
-  if (!input_.pending.empty() && now >= SettleAt()) Decode(true);
+  if (input_.pending_length != 0 && now >= SettleAt()) Decode(true);
 }
 
 // Waits up to timeout_ms (-1: without end) for bytes or a signal, and takes what came.
@@ -91,7 +140,7 @@ void Pump(int timeout_ms) {
 // The time until the pending escape sequence is settled, or limit if that is sooner or none.
 int Timeout(uint64_t now, int64_t limit) {
   int64_t timeout = limit;
-  if (!input_.pending.empty()) {
+  if (input_.pending_length != 0) {
     int64_t left = static_cast<int64_t>(SettleAt()) - static_cast<int64_t>(now);
     if (left < 0) left = 0;
     if (timeout < 0 || left < timeout) timeout = left;
@@ -100,12 +149,13 @@ int Timeout(uint64_t now, int64_t limit) {
 }
 
 bool TakeKey(backend::InputEvent* event) {
-  for (auto it = input_.queue.begin(); it != input_.queue.end(); ++it) {
-    if (it->kind == InputKind::kMouse) continue;
+  for (size_t i = 0; i < input_.queue.size(); ++i) {
+    const TerminalInput& queued = input_.queue[i];
+    if (queued.kind == InputKind::kMouse) continue;
     event->kind =
-        it->kind == InputKind::kChar ? backend::EventKind::kChar : backend::EventKind::kKey;
-    event->code = it->code;
-    input_.queue.erase(it);
+        queued.kind == InputKind::kChar ? backend::EventKind::kChar : backend::EventKind::kKey;
+    event->code = queued.code;
+    input_.queue.erase(i);
     return true;
   }
   return false;
@@ -136,7 +186,7 @@ InputEvent WaitEvent() {
     if (TakeKey(&event)) return event;
     const uint64_t now = NowMs();
     while (!input_.queue.empty()) {
-      const MouseReport report = input_.queue.front().mouse;
+      const MouseReport report = input_.queue[0].mouse;
       input_.queue.pop_front();
       if (KeyCode code = input_.tracker.Apply(report, now); code != 0)
         return {EventKind::kKey, code};
@@ -151,8 +201,8 @@ InputEvent WaitEvent() {
 
 bool KeyWaiting() {
   Refresh();
-  for (const TerminalInput& queued : input_.queue)
-    if (queued.kind != InputKind::kMouse) return true;
+  for (size_t i = 0; i < input_.queue.size(); ++i)
+    if (input_.queue[i].kind != InputKind::kMouse) return true;
   return false;
 }
 
@@ -163,10 +213,7 @@ uint8_t MouseButtons() {
 
 void ResetMouse() {
   Refresh();
-  std::deque<TerminalInput> keys;
-  for (const TerminalInput& queued : input_.queue)
-    if (queued.kind != InputKind::kMouse) keys.push_back(queued);
-  input_.queue.swap(keys);
+  input_.queue.Filter([](const TerminalInput& queued) { return queued.kind != InputKind::kMouse; });
   input_.tracker.Reset();
   input_.buttons = 0;
 }

@@ -55,6 +55,9 @@ struct Session {
   bool too_small = false;
   uint32_t shown_generation = 0;
   CursorState shown_cursor;
+  // The cells last handed to curses: a present passes on only those that changed, since
+  // handing over all 2000 cost more than the terminal update itself.
+  Cell shown_cells[kRows][kColumns];
   int cursor_visibility = -1;
 };
 Session session_;
@@ -425,6 +428,9 @@ uint8_t StartScreen() {
   def_prog_mode();
 
   if (has_colors() && start_color() == OK) {
+    // Pair 0 is then the terminal's own colours, so the attribute reset that ends every
+    // update needs no colour sequences of its own (ten bytes a key).
+    use_default_colors();
     session_.colors = COLORS;
     session_.max_pair = COLOR_PAIRS - 1 < 32767 ? COLOR_PAIRS - 1 : 32767;
   }
@@ -463,18 +469,28 @@ void Present() {
   if (!session_.repaint && !session_.too_small && !cursor_moved &&
       ScreenGeneration() == session_.shown_generation)
     return;
-  if (session_.repaint || session_.too_small) {
+  const bool full = session_.repaint || session_.too_small;
+  if (full) {
     // The terminal may show anything after a resize or a stop: draw all of it afresh.
     erase();
     clearok(curscr, TRUE);
   }
-  for (int row = 1; row <= kRows; ++row)
-    for (int column = 1; column <= kColumns; ++column)
+  for (int row = 1; row <= kRows; ++row) {
+    for (int column = 1; column <= kColumns; ++column) {
+      const Cell& cell = CellAt(column, row);
+      Cell& shown = session_.shown_cells[row - 1][column - 1];
+      if (!full && cell.ch == shown.ch && cell.attr == shown.attr) continue;
       terminal::DrawCell(column, row);
+      shown = cell;
+    }
+  }
   if (cursor.shape == CursorShape::kHidden || !OnScreen(cursor.column, cursor.row)) {
     terminal::SetCursorVisibility(0);
+    // A hidden cursor need not be put anywhere at the end of the update.
+    leaveok(stdscr, TRUE);
   } else {
     terminal::SetCursorVisibility(1);
+    leaveok(stdscr, FALSE);
     move(cursor.row - 1, cursor.column - 1);
   }
   refresh();

@@ -40,7 +40,7 @@ cleanup() {
   for pid in $cupsd_pid $listener_pid; do
     wait "$pid" 2>/dev/null || true
   done
-  rm -rf "$work"
+  rm -rf "$work" 2>/dev/null || true
 }
 trap cleanup EXIT
 

@@ -23,7 +23,7 @@ work=$(cd "$work" && pwd -P)
 socket="selfdoc-install-e2e-$$"
 cleanup() {
   tmux -L "$socket" kill-server >/dev/null 2>&1 || true
-  rm -rf "$work"
+  rm -rf "$work" 2>/dev/null || true
 }
 trap cleanup EXIT
 

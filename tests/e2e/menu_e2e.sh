@@ -21,7 +21,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/selfdoc-menu-e2e.XXXXXX")
 socket="selfdoc-menu-e2e-$$"
 cleanup() {
   tmux -L "$socket" kill-server >/dev/null 2>&1 || true
-  rm -rf "$work"
+  rm -rf "$work" 2>/dev/null || true
 }
 trap cleanup EXIT
 

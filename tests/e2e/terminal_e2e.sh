@@ -18,7 +18,7 @@ socket="selfdoc-terminal-$$-$RANDOM"
 tm() { tmux -L "$socket" -f /dev/null "$@"; }
 cleanup() {
   tm kill-server >/dev/null 2>&1 || true
-  rm -rf "$work"
+  rm -rf "$work" 2>/dev/null || true
 }
 trap cleanup EXIT
 

@@ -24,7 +24,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/viewer-e2e.XXXXXX")
 socket="selfdoc-viewer-e2e-$$"
 cleanup() {
   tmux -L "$socket" kill-server >/dev/null 2>&1 || true
-  rm -rf "$work"
+  rm -rf "$work" 2>/dev/null || true
 }
 trap cleanup EXIT
 

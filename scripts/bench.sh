@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Builds an optimised tree with the benchmarks and runs them: the decoder micro-benchmark, then
+# the viewer against the pager in a pseudo-terminal. Arguments go to bench/pty_bench.py
+# (e.g. --runs 11, --dump DIR). Without the viewer and the authoring tool in the build, the
+# pager is measured against itself, which checks the harness.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+dir=${BENCH_BUILD:-build-bench}
+export CMAKE_GENERATOR=${CMAKE_GENERATOR:-Ninja}
+
+mkdir -p "$dir"
+cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSELFDOC_BENCH=ON -DSELFDOC_TESTS=OFF \
+  >"$dir/configure.log" 2>&1 || { cat "$dir/configure.log"; exit 1; }
+cmake --build "$dir" --parallel "$(nproc 2>/dev/null || echo 2)" >/dev/null
+
+echo "== decoder: DecodeSection over a full 50000-byte block"
+"$dir/bench/decoder_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+echo
+echo "== viewer and pager in an 80 x 25 pseudo-terminal"
+args=()
+if [[ -x "$dir/selfdoc" && -x "$dir/selfdoc-viewer" ]]; then
+  args+=(--selfdoc "$dir/selfdoc")
+else
+  echo "(no viewer or authoring tool in $dir: the pager against itself)"
+fi
+exec python3 bench/pty_bench.py "${args[@]}" "$@"
