@@ -111,6 +111,44 @@ for screen in "${screens[@]}"; do
   done
 done
 
+# SIGQUIT ends it like the others; a crash signal is caught, the terminal given back, and the
+# signal passed on (to a sanitizer's handler first, in that build, which then aborts).
+for sig in QUIT SEGV; do
+  new_run
+  label="SIG$sig at the viewer"
+  run_in_pane "$pane" "$dir" "$doc"
+  if goto_screen "$pane" viewer; then
+    kill -s "$sig" "$(pid_in "$dir")"
+    expected=$((128 + $(kill -l "$sig")))
+    wait_file "$dir/status" 15
+    # A sanitizer reports the signal sent and ends the program its own way: no fault of ours.
+    if grep -q 'Sanitizer' "$dir/err"; then
+      expected='[0-9]+'
+      : >"$dir/err"
+    fi
+    check_ended "$pane" "$dir" "$expected" "$label"
+  else
+    fail "$label: the screen did not come"
+  fi
+  tmx kill-session -t "$pane" >/dev/null 2>&1
+done
+
+# --- Started on a terminal too small: the notice, then the menu once it has grown.
+new_run
+label="a start on 60 x 20"
+run_in_pane "$pane" "$dir" "$doc"
+tmx resize-window -t "$pane" -x 60 -y 20
+if wait_screen "$pane" 'at least 80 x 25'; then
+  tmx resize-window -t "$pane" -x 80 -y 25
+  wait_screen "$pane" "$kMenu" || fail "$label: the menu did not come on 80 x 25"
+  tmx send-keys -t "$pane" Escape
+  check_ended "$pane" "$dir" 0 "$label"
+else
+  fail "$label: no notice"
+  screen_of "$pane" >&2
+fi
+tmx kill-session -t "$pane" >/dev/null 2>&1
+
 # --- A resize to 60 x 20 and back, at every screen: the notice, then the same screen again.
 for screen in "${screens[@]}"; do
   new_run
@@ -178,7 +216,8 @@ for screen in "${screens[@]}"; do
     if wait_screen "$pane" 'Stopped'; then
       tmx send-keys -t "$pane" "stty -a >'$dir/stopped'" Enter
       wait_file "$dir/stopped" 5 || fail "$label: the shell did not take commands while stopped"
-      cmp -s "$dir/before" "$dir/stopped" || fail "$label: the stopped program left other modes"
+      diff <(modes_of "$dir/before") <(modes_of "$dir/stopped") >/dev/null ||
+        fail "$label: the stopped program left other modes"
       check_terminal "$pane" "$dir-none" "$label (stopped)"
       tmx send-keys -t "$pane" "fg; echo \$? >'$dir/status'; stty -a >'$dir/after'" Enter
       wait_screen "$pane" "$(marker_of "$screen")" || fail "$label: fg did not bring it back"

@@ -92,6 +92,8 @@ check_ended() {
   check_terminal "$pane" "$dir" "$label"
 }
 
+modes_of() { sed -E 's/rows [0-9]+; columns [0-9]+;//' "$1"; }
+
 # The modes the pane's terminal is in now are those of a shell: the alternate screen off, no
 # mouse reporting, the cursor visible, and stty as before the program.
 check_terminal() {
@@ -102,9 +104,11 @@ check_terminal() {
   [[ "$flags" == *"mouse=00000 "* ]] || fail "$label: mouse reporting is still on ($flags)"
   [[ "$flags" == *"cursor=1 "* ]] || fail "$label: the cursor is hidden ($flags)"
   [[ "$flags" == *HACKED* ]] && fail "$label: the document changed the terminal's title ($flags)"
-  if [[ -f "$dir/before" && -f "$dir/after" ]] && ! cmp -s "$dir/before" "$dir/after"; then
+  # The size is no mode: a test may have resized the terminal meanwhile.
+  if [[ -f "$dir/before" && -f "$dir/after" ]] &&
+    ! diff <(modes_of "$dir/before") <(modes_of "$dir/after") >/dev/null; then
     fail "$label: the terminal's modes changed"
-    diff "$dir/before" "$dir/after" >&2 || true
+    diff <(modes_of "$dir/before") <(modes_of "$dir/after") >&2
   fi
 }
 
