@@ -104,6 +104,18 @@ check_case_screen() {
       done
       row_of "$pane" 2 | grep -q '^T2 ←\[2J←\[H end' || fail "$label: line T2 lost its glyphs"
       ;;
+    one-lines-790 | one-lines-791)
+      # The last page ends on line 790; a 791st line is not kept.
+      tmx send-keys -t "$pane" End
+      wait_screen "$pane" 'Top= 767/790' || fail "$label: End did not show lines 767 to 790"
+      row_of "$pane" 24 | grep -q '^Line 790 of the hostile test' || fail "$label: row 24 is not line 790"
+      ;;
+    multi-250)
+      tmx send-keys -t "$pane" End Enter
+      wait_screen "$pane" '^Text of section 250' || fail "$label: section 250 was not shown"
+      tmx send-keys -t "$pane" q
+      wait_screen "$pane" "$kHint" || fail "$label: the menu did not come back"
+      ;;
     multi-control-titles)
       screen_of "$pane" | grep -q 'S2 ←\[2J←\[?1049l¢' || fail "$label: title S2 lost its glyphs"
       ;;
