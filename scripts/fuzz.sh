@@ -92,7 +92,7 @@ for target in "${targets[@]}"; do
     failed=$((failed + 1))
     echo "fuzz: $target found a problem; see $build/fuzz/$target.log and $findings/" >&2
   fi
-  tail -n 3 "$build/fuzz/$target.log"
+  grep -E '^Done [0-9]+ runs|^#[0-9]+: cov|^INFO: exiting' "$build/fuzz/$target.log" | tail -n 2
 done
 if ls "$findings"/* >/dev/null 2>&1; then
   echo "fuzz: findings in $findings/ (replay one: $build/fuzz/TARGET FILE)" >&2
