@@ -10,7 +10,7 @@ failures=0
 
 harness_cleanup() {
   tmux -L "$socket" kill-server >/dev/null 2>&1 || true
-  rm -rf "$work"
+  rm -rf "$work" 2>/dev/null || true
 }
 
 # The private server, with no status line so that a pane has all its rows.
