@@ -1,19 +1,26 @@
 // platform/terminal/print_stream.cpp - printer readiness from CUPS attributes, and driver text.
 #include "platform/terminal/print_stream.hpp"
 
+#include <cstdio>
 #include <cstring>
 
 #include "platform/cp437.hpp"
 
 namespace platform::terminal {
 
-bool ReasonStopsPrinting(std::string_view reason) {
-  auto ends_with = [&](std::string_view suffix) {
-    return reason.size() >= suffix.size() && reason.substr(reason.size() - suffix.size()) == suffix;
-  };
-  if (ends_with("-warning") || ends_with("-report")) return false;
-  if (ends_with("-error")) return true;
-  static constexpr std::string_view kStopping[] = {
+namespace {
+
+bool EndsWith(const char* text, size_t length, const char* suffix) {
+  const size_t n = std::strlen(suffix);
+  return length >= n && std::memcmp(text + length - n, suffix, n) == 0;
+}
+
+}  // namespace
+
+bool ReasonStopsPrinting(const char* reason, size_t length) {
+  if (EndsWith(reason, length, "-warning") || EndsWith(reason, length, "-report")) return false;
+  if (EndsWith(reason, length, "-error")) return true;
+  static constexpr const char* kStopping[] = {
       "media-empty",
       "media-needed",
       "media-jam",
@@ -31,42 +38,53 @@ bool ReasonStopsPrinting(std::string_view reason) {
       "spool-area-full",
       "interlock-open",
   };
-  for (std::string_view stopping : kStopping)
-    if (reason == stopping) return true;
+  for (const char* stopping : kStopping)
+    if (std::strlen(stopping) == length && std::memcmp(reason, stopping, length) == 0) return true;
   return false;
 }
 
-std::string WhyNotReady(const char* name, const char* accepting_jobs, const char* state,
+PrinterText WhyNotReady(const char* name, const char* accepting_jobs, const char* state,
                         const char* reasons) {
-  const std::string printer = std::string("the printer ") + (name != nullptr ? name : "");
+  PrinterText why;
+  const char* printer = name != nullptr ? name : "";
   if (accepting_jobs != nullptr && std::strcmp(accepting_jobs, "true") != 0 &&
-      std::strcmp(accepting_jobs, "1") != 0)
-    return printer + " does not accept jobs";
-  // IPP printer-state 5: stopped.
-  if (state != nullptr && std::strcmp(state, "5") == 0) return printer + " is stopped";
-  std::string_view rest = reasons != nullptr ? reasons : "";
-  while (!rest.empty()) {
-    size_t comma = rest.find(',');
-    std::string_view reason = rest.substr(0, comma);
-    if (ReasonStopsPrinting(reason)) return printer + " reports " + std::string(reason);
-    rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+      std::strcmp(accepting_jobs, "1") != 0) {
+    std::snprintf(why.text, sizeof why.text, "the printer %s does not accept jobs", printer);
+    return why;
   }
-  return std::string();
+  // IPP printer-state 5: stopped.
+  if (state != nullptr && std::strcmp(state, "5") == 0) {
+    std::snprintf(why.text, sizeof why.text, "the printer %s is stopped", printer);
+    return why;
+  }
+  const char* rest = reasons != nullptr ? reasons : "";
+  while (*rest != 0) {
+    const char* comma = std::strchr(rest, ',');
+    const size_t length = comma != nullptr ? static_cast<size_t>(comma - rest) : std::strlen(rest);
+    if (ReasonStopsPrinting(rest, length)) {
+      std::snprintf(why.text, sizeof why.text, "the printer %s reports %.*s", printer,
+                    static_cast<int>(length), rest);
+      return why;
+    }
+    rest += comma != nullptr ? length + 1 : length;
+  }
+  return why;
 }
 
-std::vector<uint8_t> DriverText(const std::vector<uint8_t>& bytes) {
-  std::vector<uint8_t> text;
-  text.reserve(bytes.size() + bytes.size() / 2);
-  for (uint8_t b : bytes) {
+size_t DriverText(const uint8_t* bytes, size_t count, uint8_t* text) {
+  size_t length = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const uint8_t b = bytes[i];
     if (b == 10 || b == 12 || b == 13) {
-      text.push_back(b);
+      text[length++] = b;
       continue;
     }
     char glyph[4];
-    int n = Cp437ToUtf8(b, glyph);
-    text.insert(text.end(), glyph, glyph + n);
+    const int n = Cp437ToUtf8(b, glyph);
+    std::memcpy(text + length, glyph, static_cast<size_t>(n));
+    length += static_cast<size_t>(n);
   }
-  return text;
+  return length;
 }
 
 }  // namespace platform::terminal

@@ -10,14 +10,15 @@
 // job never reaches the queue half made. A raw queue gets them unchanged; a queue with a
 // driver gets them as UTF-8 text with the code page 437 glyphs of the screen, line ends and
 // form feeds kept as controls.
+//
+// The job and the texts are fixed buffers, so that the viewer stub needs no C++ runtime library.
 #include <cups/cups.h>
 #include <dlfcn.h>
 #include <signal.h>
 #include <sys/socket.h>
 
+#include <cstdio>
 #include <cstring>
-#include <string>
-#include <vector>
 
 #include "platform/printer.hpp"
 #include "platform/system.hpp"
@@ -53,18 +54,29 @@ constexpr const char* kRawFormat = "application/vnd.cups-raw";
 constexpr const char* kTextFormat = "text/plain";
 constexpr int kConnectTimeoutMs = 30000;
 constexpr size_t kWriteChunk = 32768;
+// The longest job: every line of the largest section with its line end, and a form feed at
+// each page, with room to spare.
+constexpr size_t kJobCapacity = 128 * 1024;
 
 struct PrinterState {
   CupsLibrary cups;
   bool load_tried = false;
   bool job_open = false;
-  std::vector<uint8_t> job;
-  std::string error;
+  size_t job_length = 0;
+  terminal::PrinterText error;
 };
 
+// In zeroed memory, so that the pages of a job cost nothing until someone prints.
+PrinterState state_;
+uint8_t job_[kJobCapacity];
+uint8_t driver_chunk_[kWriteChunk];
+
 PrinterState& P() {
-  static PrinterState state;
-  return state;
+  return state_;
+}
+
+void SetError(const char* text) {
+  std::snprintf(P().error.text, sizeof P().error.text, "%s", text);
 }
 
 template <typename F>
@@ -81,7 +93,7 @@ bool LoadCups() {
   p.load_tried = true;
   void* handle = ::dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
-    p.error = "the CUPS library (libcups.so.2) is not installed";
+    SetError("the CUPS library (libcups.so.2) is not installed");
     return false;
   }
   CupsLibrary c;
@@ -101,25 +113,27 @@ bool LoadCups() {
       Find(handle, "cupsLastErrorString", &c.LastErrorString);
   if (!found) {
     ::dlclose(handle);
-    p.error = "the CUPS library (libcups.so.2) lacks the destination calls";
+    SetError("the CUPS library (libcups.so.2) lacks the destination calls");
     return false;
   }
   p.cups = c;
   return true;
 }
 
-std::string LastCupsError(const char* what) {
+// Keeps what failed, with libcups' reason when it gives one.
+void SetCupsError(const char* what) {
   const char* why = P().cups.LastErrorString();
-  std::string text = what;
-  if (why != nullptr && why[0] != 0) text += std::string(": ") + why;
-  return text;
+  if (why != nullptr && why[0] != 0)
+    std::snprintf(P().error.text, sizeof P().error.text, "%s: %s", what, why);
+  else
+    SetError(what);
 }
 
 // The default destination with its present state, or null (the reason kept).
 cups_dest_t* DefaultDestination() {
   PrinterState& p = P();
   cups_dest_t* dest = p.cups.GetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
-  if (dest == nullptr) p.error = LastCupsError("no default printer");
+  if (dest == nullptr) SetCupsError("no default printer");
   return dest;
 }
 
@@ -127,8 +141,8 @@ const char* Option(const cups_dest_t* dest, const char* name) {
   return P().cups.GetOption(name, dest->num_options, dest->options);
 }
 
-// Why the destination cannot take a job now; empty when it can.
-std::string WhyNotReady(const cups_dest_t* dest) {
+// Why the destination cannot take a job now; an empty text when it can.
+terminal::PrinterText WhyNotReady(const cups_dest_t* dest) {
   return terminal::WhyNotReady(dest->name, Option(dest, "printer-is-accepting-jobs"),
                                Option(dest, "printer-state"),
                                Option(dest, "printer-state-reasons"));
@@ -141,11 +155,11 @@ bool IsRawQueue(const cups_dest_t* dest) {
 }
 
 // The job's title: the name of the program file, which is the document's file.
-std::string JobTitle() {
+const char* JobTitle() {
   const char* path = ProgramPath();
   const char* slash = path != nullptr ? std::strrchr(path, '/') : nullptr;
-  std::string title = slash != nullptr ? slash + 1 : (path != nullptr ? path : "");
-  return title.empty() ? std::string("selfdoc") : title;
+  const char* title = slash != nullptr ? slash + 1 : (path != nullptr ? path : "");
+  return title[0] == 0 ? "selfdoc" : title;
 }
 
 http_t* ConnectToServer() {
@@ -165,24 +179,22 @@ void CancelJob(cups_dest_t* dest, int job_id) {
 }
 
 // Hands the collected job to CUPS; the reason is kept when that fails.
-bool SubmitJob(const std::vector<uint8_t>& bytes) {
+bool SubmitJob(const uint8_t* bytes, size_t count) {
   PrinterState& p = P();
   const CupsLibrary& c = p.cups;
   cups_dest_t* dest = DefaultDestination();
   if (dest == nullptr) return false;
-  std::string not_ready = WhyNotReady(dest);
-  if (!not_ready.empty()) {
+  terminal::PrinterText not_ready = WhyNotReady(dest);
+  if (not_ready.text[0] != 0) {
     p.error = not_ready;
     c.FreeDests(1, dest);
     return false;
   }
   const bool raw = IsRawQueue(dest);
-  const std::vector<uint8_t> text = raw ? std::vector<uint8_t>() : terminal::DriverText(bytes);
-  const std::vector<uint8_t>& data = raw ? bytes : text;
 
   http_t* http = ConnectToServer();
   if (http == nullptr) {
-    p.error = LastCupsError("the print server cannot be reached");
+    SetCupsError("the print server cannot be reached");
     c.FreeDests(1, dest);
     return false;
   }
@@ -190,28 +202,35 @@ bool SubmitJob(const std::vector<uint8_t>& bytes) {
   int job_id = 0;
   bool done = false;
   if (info == nullptr) {
-    p.error = LastCupsError("the printer cannot be asked for its settings");
+    SetCupsError("the printer cannot be asked for its settings");
   } else {
-    const std::string title = JobTitle();
+    const char* title = JobTitle();
     ipp_status_t status =
-        c.CreateDestJob(http, dest, info, &job_id, title.c_str(), dest->num_options, dest->options);
+        c.CreateDestJob(http, dest, info, &job_id, title, dest->num_options, dest->options);
     if (status > IPP_STATUS_OK_CONFLICTING || job_id <= 0) {
-      p.error = LastCupsError("the job cannot be created");
+      SetCupsError("the job cannot be created");
       job_id = 0;
-    } else if (c.StartDestDocument(http, dest, info, job_id, title.c_str(),
-                                   raw ? kRawFormat : kTextFormat, 0, nullptr,
-                                   1) != HTTP_STATUS_CONTINUE) {
-      p.error = LastCupsError("the printer refused the document");
+    } else if (c.StartDestDocument(http, dest, info, job_id, title, raw ? kRawFormat : kTextFormat,
+                                   0, nullptr, 1) != HTTP_STATUS_CONTINUE) {
+      SetCupsError("the printer refused the document");
     } else {
+      // A driver's text is made a piece at a time, so it needs no second job buffer.
+      const size_t piece = raw ? kWriteChunk : kWriteChunk / terminal::kDriverBytesPerByte;
       bool written = true;
-      for (size_t at = 0; written && at < data.size(); at += kWriteChunk) {
-        size_t n = data.size() - at < kWriteChunk ? data.size() - at : kWriteChunk;
-        written = c.WriteRequestData(http, reinterpret_cast<const char*>(data.data() + at), n) ==
+      for (size_t at = 0; written && at < count; at += piece) {
+        const size_t n = count - at < piece ? count - at : piece;
+        const uint8_t* data = bytes + at;
+        size_t length = n;
+        if (!raw) {
+          length = terminal::DriverText(bytes + at, n, driver_chunk_);
+          data = driver_chunk_;
+        }
+        written = c.WriteRequestData(http, reinterpret_cast<const char*>(data), length) ==
                   HTTP_STATUS_CONTINUE;
       }
       ipp_status_t finished = c.FinishDestDocument(http, dest, info);
       if (!written || finished > IPP_STATUS_OK_CONFLICTING)
-        p.error = LastCupsError("the printer refused the document");
+        SetCupsError("the printer refused the document");
       else
         done = true;
     }
@@ -252,13 +271,13 @@ bool PrinterReady() {
   if (dest == nullptr) return false;
   p.error = WhyNotReady(dest);
   p.cups.FreeDests(1, dest);
-  return p.error.empty();
+  return p.error.text[0] == 0;
 }
 
 int StartPrintJob() {
   PrinterState& p = P();
   if (!LoadCups()) return 1;
-  p.job.clear();
+  p.job_length = 0;
   p.job_open = true;
   return 0;
 }
@@ -266,34 +285,42 @@ int StartPrintJob() {
 int SendToPrinter(const uint8_t* bytes, uint32_t count) {
   PrinterState& p = P();
   if (!p.job_open) {
-    p.error = "no print job is open";
+    SetError("no print job is open");
     return 1;
   }
-  p.job.insert(p.job.end(), bytes, bytes + count);
+  if (count > kJobCapacity - p.job_length) {
+    // Nothing of a job that does not fit is printed: the job is gone, as after any error.
+    p.job_open = false;
+    p.job_length = 0;
+    SetError("the print job is too large");
+    return 1;
+  }
+  std::memcpy(job_ + p.job_length, bytes, count);
+  p.job_length += count;
   return 0;
 }
 
 int FinishPrintJob() {
   PrinterState& p = P();
   if (!p.job_open) {
-    p.error = "no print job is open";
+    SetError("no print job is open");
     return 1;
   }
   p.job_open = false;
-  std::vector<uint8_t> bytes;
-  bytes.swap(p.job);
+  const size_t count = p.job_length;
+  p.job_length = 0;
   NoBrokenPipeSignal guard;
-  return SubmitJob(bytes) ? 0 : 1;
+  return SubmitJob(job_, count) ? 0 : 1;
 }
 
 void AbandonPrintJob() {
   PrinterState& p = P();
   p.job_open = false;
-  p.job.clear();
+  p.job_length = 0;
 }
 
 const char* PrinterError() {
-  return P().error.c_str();
+  return P().error.text;
 }
 
 }  // namespace platform

@@ -1,12 +1,12 @@
 // platform/terminal/terminal.cpp - the terminal taken over and given back, and the video memory
-// shown on it through ncursesw.
+// shown on it.
 //
-// Curses does the output only; keys are read as raw bytes by input.cpp. Signals are noted by
+// The terminal is known through its terminfo description; the screen writer sends the updates
+// and input.cpp reads keys as raw bytes. Signals are noted by
 // their handlers (a flag and a byte in a pipe) and acted on by HandleSignals outside them; only
 // a crash restores the terminal from inside its handler, with async-signal-safe writes.
 #include "platform/terminal/terminal.hpp"
 
-#include <curses.h>
 #include <fcntl.h>
 #include <langinfo.h>
 #include <signal.h>
@@ -27,7 +27,8 @@
 #include "platform/cp437.hpp"
 #include "platform/screen.hpp"
 #include "platform/system.hpp"
-#include "platform/terminal/colors.hpp"
+#include "platform/terminal/screen_writer.hpp"
+#include "platform/terminal/terminfo.hpp"
 
 namespace platform::terminal {
 
@@ -38,27 +39,25 @@ constexpr char kMouseOff[] = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
 
 struct Session {
   bool started = false;    // the terminal was taken over once
-  bool active = false;     // curses owns the screen and the modes are the program's
+  bool active = false;     // the screen and the modes are the program's
   bool suspended = false;  // given back for a stop; taken again on continue
-  SCREEN* screen = nullptr;
   termios original{};
   termios program{};
   int colors = 0;
   bool mouse = false;
-  // Colour pairs by ANSI foreground * 16 + background, made as they are first needed.
-  short pair_of[256] = {};
-  int next_pair = 1;
-  int max_pair = 0;
-  wchar_t glyph[256] = {};
+  int rows = kRows;
+  int columns = kColumns;
+  const char* smcup = nullptr;
+  const char* rmcup = nullptr;
+  // The UTF-8 text of each code page 437 glyph.
+  char glyph[256][5] = {};
   // What the terminal shows now, so that Present only works when something changed.
   bool repaint = true;
   bool too_small = false;
   uint32_t shown_generation = 0;
   CursorState shown_cursor;
-  // The cells last handed to curses: a present passes on only those that changed, since
-  // handing over all 2000 cost more than the terminal update itself.
-  Cell shown_cells[kRows][kColumns];
-  int cursor_visibility = -1;
+  ScreenWriter writer;
+  Cell cells[kRows * kColumns];
 };
 Session session_;
 
@@ -70,8 +69,8 @@ volatile sig_atomic_t resized_ = 0;
 volatile sig_atomic_t terminal_taken_ = 0;
 int wake_pipe_[2] = {-1, -1};
 
-// What a crash writes to give the terminal back: prepared at start, since a handler may not
-// ask curses.
+// What a crash writes to give the terminal back: prepared beforehand, since a handler may not
+// expand terminfo strings.
 char emergency_reset_[256];
 size_t emergency_length_ = 0;
 
@@ -175,17 +174,19 @@ void InstallHandlers() {
   }
 }
 
-// A curses capability, or the fallback where the terminal description has none.
+// A terminfo string, or the fallback where the terminal description has none.
 const char* Capability(const char* name, const char* fallback) {
-  char* value = tigetstr(name);
-  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return fallback;
-  return value;
+  const char* value = TerminfoString(name);
+  return value != nullptr ? value : fallback;
 }
 
 void PrepareEmergencyReset() {
   emergency_length_ = 0;
-  const char* parts[] = {kMouseOff, Capability("sgr0", "\x1b[0m"), Capability("cnorm", "\x1b[?25h"),
-                         Capability("rmcup", "")};
+  char region[64] = "";
+  if (const char* csr = Capability("csr", nullptr))
+    std::snprintf(region, sizeof region, "%s", TerminfoExpand(csr, 0, session_.rows - 1));
+  const char* parts[] = {kMouseOff, region, Capability("sgr0", "\x1b[0m"),
+                         Capability("cnorm", "\x1b[?25h"), Capability("rmcup", "")};
   for (const char* part : parts) {
     size_t n = std::strlen(part);
     if (emergency_length_ + n > sizeof emergency_reset_) break;
@@ -194,7 +195,7 @@ void PrepareEmergencyReset() {
   }
 }
 
-// Curses needs a UTF-8 character type to write the glyphs; an unset or non-UTF-8 locale falls
+// The glyphs are written in UTF-8; an unset or non-UTF-8 locale falls
 // back to one that every C library of today has.
 void SetUpLocale() {
   std::setlocale(LC_CTYPE, "");
@@ -207,8 +208,8 @@ void SetUpLocale() {
 }
 
 bool MouseCapable() {
-  const char* kmous = tigetstr("kmous");
-  if (kmous != nullptr && kmous != reinterpret_cast<char*>(-1) && kmous[0] != 0) return true;
+  const char* kmous = TerminfoString("kmous");
+  if (kmous != nullptr && kmous[0] != 0) return true;
   const char* term = std::getenv("TERM");
   if (term == nullptr) return false;
   for (const char* prefix : {"xterm", "screen", "tmux", "rxvt"})
@@ -217,71 +218,71 @@ bool MouseCapable() {
 }
 
 void PrepareGlyphs() {
+  const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   for (int b = 0; b < 256; ++b) {
-    wchar_t glyph = static_cast<wchar_t>(Cp437ToUnicode(static_cast<uint8_t>(b)));
+    char* glyph = session_.glyph[b];
+    const wchar_t wide = static_cast<wchar_t>(Cp437ToUnicode(static_cast<uint8_t>(b)));
     // A glyph the terminal's character set cannot show in one cell would shift the row.
-    if (wcwidth(glyph) != 1) glyph = L'?';
-    session_.glyph[b] = glyph;
+    if (utf8 && wcwidth(wide) == 1) {
+      glyph[Cp437ToUtf8(static_cast<uint8_t>(b), glyph)] = 0;
+    } else {
+      glyph[0] = wide >= 0x20 && wide < 0x7F ? static_cast<char>(wide) : '?';
+      glyph[1] = 0;
+    }
   }
 }
 
 void ApplyProgramModes() {
   tcsetattr(STDIN_FILENO, TCSADRAIN, &session_.program);
+  if (session_.smcup != nullptr) WriteAll(session_.smcup, std::strlen(session_.smcup));
   if (session_.mouse) WriteAll(kMouseOn, sizeof kMouseOn - 1);
   terminal_taken_ = 1;
 }
 
 void TakeSize() {
   winsize size{};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
-    resize_term(size.ws_row, size.ws_col);
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    session_.rows = size.ws_row;
+    session_.columns = size.ws_col;
+  }
+  session_.writer.SetSize(session_.rows, session_.columns);
+  PrepareEmergencyReset();
 }
 
-short PairFor(int fg, int bg) {
-  const int key = fg * 16 + bg;
-  if (session_.pair_of[key] >= 0) return session_.pair_of[key];
-  short pair = 0;  // the terminal's own colours when the pairs run out
-  if (session_.next_pair <= session_.max_pair &&
-      init_pair(static_cast<short>(session_.next_pair), static_cast<short>(fg),
-                static_cast<short>(bg)) == OK)
-    pair = static_cast<short>(session_.next_pair++);
-  session_.pair_of[key] = pair;
-  return pair;
-}
-
-void DrawCell(int column, int row) {
-  const Cell& cell = CellAt(column, row);
-  const CellLook look = LookOf(cell.attr, session_.colors);
-  attr_t attrs = A_NORMAL;
-  if (look.bold) attrs |= A_BOLD;
-  if (look.reverse) attrs |= A_REVERSE;
-  short pair = look.fg >= 0 ? PairFor(look.fg, look.bg) : 0;
-  wchar_t text[2] = {look.hidden ? L' ' : session_.glyph[cell.ch], 0};
-  cchar_t cc;
-  setcchar(&cc, text, attrs, pair, nullptr);
-  mvadd_wch(row - 1, column - 1, &cc);
-}
-
-void SetCursorVisibility(int visibility) {
-  if (session_.cursor_visibility == visibility) return;
-  curs_set(visibility);
-  session_.cursor_visibility = visibility;
+TerminalStrings ReadStrings() {
+  TerminalStrings t;
+  t.cup = Capability("cup", nullptr);
+  t.home = Capability("home", nullptr);
+  t.csr = Capability("csr", nullptr);
+  t.ind = Capability("ind", nullptr);
+  t.ri = Capability("ri", nullptr);
+  t.indn = Capability("indn", nullptr);
+  t.rin = Capability("rin", nullptr);
+  t.el = Capability("el", nullptr);
+  t.ech = Capability("ech", nullptr);
+  t.cuf = Capability("cuf", nullptr);
+  t.cuu1 = Capability("cuu1", nullptr);
+  t.clear = Capability("clear", nullptr);
+  t.sgr0 = Capability("sgr0", nullptr);
+  t.setaf = Capability("setaf", nullptr);
+  t.setab = Capability("setab", nullptr);
+  t.bold = Capability("bold", nullptr);
+  t.rev = Capability("rev", nullptr);
+  t.civis = Capability("civis", nullptr);
+  t.cnorm = Capability("cnorm", nullptr);
+  const int colors = TerminfoNumber("colors");
+  t.colors = t.setaf != nullptr && t.setab != nullptr && colors > 0 ? colors : 0;
+  t.bce = TerminfoFlag("bce");
+  t.auto_margins = TerminfoFlag("am");
+  t.eats_newline = TerminfoFlag("xenl");
+  return t;
 }
 
 void DrawSizeNotice() {
-  erase();
   char size[64];
-  std::snprintf(size, sizeof size, "(now %d x %d)", COLS, LINES);
-  const char* lines[] = {"Please make the terminal", "at least 80 x 25", size};
-  const int top = LINES / 2 - 1;
-  for (int i = 0; i < 3; ++i) {
-    const int length = static_cast<int>(std::strlen(lines[i]));
-    int left = (COLS - length) / 2;
-    if (left < 0) left = 0;
-    if (top + i >= 0 && top + i < LINES) mvaddnstr(top + i, left, lines[i], COLS - left);
-  }
-  SetCursorVisibility(0);
-  refresh();
+  std::snprintf(size, sizeof size, "(now %d x %d)", session_.columns, session_.rows);
+  const char* notice[] = {"Please make the terminal", "at least 80 x 25", size};
+  session_.writer.Notice(notice, 3);
 }
 
 // After a continue, whether from our own stop or another's: the modes may have been changed
@@ -291,7 +292,6 @@ void Resume() {
   if (session_.suspended) {
     session_.suspended = false;
     session_.active = true;
-    reset_prog_mode();
   }
   if (!session_.active) return;
   ApplyProgramModes();
@@ -377,9 +377,11 @@ void RestoreTerminal() {
   session_.active = false;
   terminal_taken_ = 0;
   if (session_.mouse) WriteAll(kMouseOff, sizeof kMouseOff - 1);
-  endwin();
+  session_.writer.Restore();
+  if (session_.rmcup != nullptr) WriteAll(session_.rmcup, std::strlen(session_.rmcup));
   tcsetattr(STDIN_FILENO, TCSADRAIN, &session_.original);
-  session_.cursor_visibility = -1;
+  // Whatever is on the terminal when it is taken again is drawn over.
+  session_.repaint = true;
 }
 
 bool MouseReporting() {
@@ -399,10 +401,8 @@ uint8_t StartScreen() {
   terminal::SetUpLocale();
   if (tcgetattr(STDIN_FILENO, &session_.original) != 0)
     FailProgram(errno, "standard input", nullptr);
-  // Our handlers go in first: curses leaves alone the signals that already have one.
   terminal::InstallHandlers();
-  session_.screen = newterm(nullptr, stdout, stdin);
-  if (session_.screen == nullptr) {
+  if (!terminal::LoadTerminfo(STDOUT_FILENO)) {
     static char message[96];
     const char* term = std::getenv("TERM");
     std::snprintf(message, sizeof message, "unknown terminal type \"%.60s\"", term ? term : "");
@@ -410,35 +410,32 @@ uint8_t StartScreen() {
   }
   session_.started = true;
   session_.active = true;
-  cbreak();
-  noecho();
-  nonl();
-  intrflush(stdscr, FALSE);
-  // Keys are read by the backend itself; curses must not hold back output for them.
-  typeahead(-1);
 
-  // Bytes as they come, no echo, no translation; Ctrl-C, Ctrl-Z and Ctrl-\ stay signals.
+  // Bytes as they come, no echo, no translation; Ctrl-C, Ctrl-Z and Ctrl-\ stay signals. A line
+  // feed only moves down, so that the writer can start the next row with CR LF.
   session_.program = session_.original;
   session_.program.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP);
   session_.program.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
   session_.program.c_lflag |= ISIG;
   session_.program.c_cc[VMIN] = 1;
   session_.program.c_cc[VTIME] = 0;
-  tcsetattr(STDIN_FILENO, TCSADRAIN, &session_.program);
-  def_prog_mode();
+  session_.program.c_oflag &= ~static_cast<tcflag_t>(ONLCR | OCRNL | ONLRET);
 
-  if (has_colors() && start_color() == OK) {
-    // Pair 0 is then the terminal's own colours, so the attribute reset that ends every
-    // update needs no colour sequences of its own (ten bytes a key).
-    use_default_colors();
-    session_.colors = COLORS;
-    session_.max_pair = COLOR_PAIRS - 1 < 32767 ? COLOR_PAIRS - 1 : 32767;
-  }
-  for (short& pair : session_.pair_of)
-    pair = -1;
+  const terminal::TerminalStrings strings = terminal::ReadStrings();
+  session_.colors = strings.colors;
+  session_.smcup = terminal::Capability("smcup", nullptr);
+  session_.rmcup = terminal::Capability("rmcup", nullptr);
   session_.mouse = terminal::MouseCapable();
   terminal::PrepareGlyphs();
-  terminal::PrepareEmergencyReset();
+  const char* glyphs[256];
+  for (int b = 0; b < 256; ++b)
+    glyphs[b] = session_.glyph[b];
+  session_.writer.Setup(strings, glyphs, terminal::WriteAll);
+  const int rows = terminal::TerminfoNumber("lines");
+  const int columns = terminal::TerminfoNumber("cols");
+  if (rows > 0) session_.rows = rows;
+  if (columns > 0) session_.columns = columns;
+  terminal::TakeSize();
   terminal::ApplyProgramModes();
   std::atexit(terminal::RestoreAtExit);
   session_.repaint = true;
@@ -456,7 +453,7 @@ bool MousePresent() {
 
 void Present() {
   if (!session_.active) return;
-  if (LINES < kRows || COLS < kColumns) {
+  if (session_.rows < kRows || session_.columns < kColumns) {
     if (!session_.too_small || session_.repaint) terminal::DrawSizeNotice();
     session_.too_small = true;
     session_.repaint = false;
@@ -469,31 +466,13 @@ void Present() {
   if (!session_.repaint && !session_.too_small && !cursor_moved &&
       ScreenGeneration() == session_.shown_generation)
     return;
-  const bool full = session_.repaint || session_.too_small;
-  if (full) {
-    // The terminal may show anything after a resize or a stop: draw all of it afresh.
-    erase();
-    clearok(curscr, TRUE);
-  }
-  for (int row = 1; row <= kRows; ++row) {
-    for (int column = 1; column <= kColumns; ++column) {
-      const Cell& cell = CellAt(column, row);
-      Cell& shown = session_.shown_cells[row - 1][column - 1];
-      if (!full && cell.ch == shown.ch && cell.attr == shown.attr) continue;
-      terminal::DrawCell(column, row);
-      shown = cell;
-    }
-  }
-  if (cursor.shape == CursorShape::kHidden || !OnScreen(cursor.column, cursor.row)) {
-    terminal::SetCursorVisibility(0);
-    // A hidden cursor need not be put anywhere at the end of the update.
-    leaveok(stdscr, TRUE);
-  } else {
-    terminal::SetCursorVisibility(1);
-    leaveok(stdscr, FALSE);
-    move(cursor.row - 1, cursor.column - 1);
-  }
-  refresh();
+  // The terminal may show anything after a resize or a stop: draw all of it afresh.
+  if (session_.repaint || session_.too_small) session_.writer.Forget();
+  for (int row = 1; row <= kRows; ++row)
+    for (int column = 1; column <= kColumns; ++column)
+      session_.cells[(row - 1) * kColumns + column - 1] = CellAt(column, row);
+  const bool hidden = cursor.shape == CursorShape::kHidden || !OnScreen(cursor.column, cursor.row);
+  session_.writer.Present(session_.cells, cursor.column, hidden ? 0 : cursor.row);
   session_.repaint = false;
   session_.too_small = false;
   session_.shown_generation = ScreenGeneration();

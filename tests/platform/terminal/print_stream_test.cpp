@@ -9,8 +9,15 @@
 
 namespace {
 
-using platform::terminal::DriverText;
+using platform::terminal::kDriverBytesPerByte;
 using platform::terminal::WhyNotReady;
+
+// The driver text of a stream, through a buffer of the size the interface asks for.
+std::string DriverText(const std::vector<uint8_t>& stream) {
+  std::vector<uint8_t> text(stream.size() * kDriverBytesPerByte);
+  size_t n = platform::terminal::DriverText(stream.data(), stream.size(), text.data());
+  return std::string(text.begin(), text.begin() + static_cast<long>(n));
+}
 
 struct ReadyCase {
   const char* name;
@@ -39,8 +46,15 @@ TEST(PrinterReadiness, FromTheDestinationsAttributes) {
   };
   for (const ReadyCase& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(WhyNotReady("q", c.accepting, c.state, c.reasons), c.why);
+    EXPECT_EQ(std::string(WhyNotReady("q", c.accepting, c.state, c.reasons).text), c.why);
   }
+}
+
+TEST(PrinterReadiness, ALongNameIsCutOffNotWrittenPast) {
+  const std::string name(400, 'n');
+  const std::string why = WhyNotReady(name.c_str(), "false", "3", "none").text;
+  EXPECT_EQ(why.size(), sizeof(platform::terminal::PrinterText::text) - 1);
+  EXPECT_EQ(why.substr(0, 14), "the printer nn");
 }
 
 TEST(DriverText, GlyphsAsOnScreenAndControlsKept) {
@@ -50,14 +64,14 @@ TEST(DriverText, GlyphsAsOnScreenAndControlsKept) {
   const std::string expected =
       "\xE2\x95\x94\xE2\x95\x90\xE2\x95\x97"
       "caf\xC3\xA9 \r\n\x0c\r\n";
-  EXPECT_EQ(DriverText(stream), std::vector<uint8_t>(expected.begin(), expected.end()));
+  EXPECT_EQ(DriverText(stream), expected);
 }
 
 TEST(DriverText, OtherControlBytesShowTheirGlyphs) {
   // A tab and an escape inside a line are the screen's glyphs, not controls for the printer.
   const std::vector<uint8_t> stream = {9, 27};
   const std::string expected = "\xE2\x97\x8B\xE2\x86\x90";  // ○ ←
-  EXPECT_EQ(DriverText(stream), std::vector<uint8_t>(expected.begin(), expected.end()));
+  EXPECT_EQ(DriverText(stream), expected);
 }
 
 }  // namespace

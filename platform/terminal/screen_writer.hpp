@@ -1,0 +1,116 @@
+// platform/terminal/screen_writer.hpp - the bytes that bring a terminal from what it shows to
+// the video memory: only the cells that changed, the terminal's own scrolling where that is
+// shorter, combined colour changes, and one write per update.
+//
+// It knows the terminal only through its terminfo strings, so that it works on any terminal
+// that has a cursor address; whatever else is missing is done by writing the cells.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/screen.hpp"
+
+namespace platform::terminal {
+
+// The terminal's control strings, null where its description has none; the parameterised ones
+// are expanded with tiparm.
+struct TerminalStrings {
+  const char* cup = nullptr;    // cursor address
+  const char* home = nullptr;   // cursor to the top left
+  const char* csr = nullptr;    // scroll region
+  const char* ind = nullptr;    // scroll up at the bottom of the region
+  const char* ri = nullptr;     // scroll down at its top
+  const char* indn = nullptr;   // scroll up so many
+  const char* rin = nullptr;    // scroll down so many
+  const char* el = nullptr;     // erase to the end of the line
+  const char* ech = nullptr;    // erase so many characters
+  const char* cuf = nullptr;    // cursor right so many
+  const char* cuu1 = nullptr;   // cursor up one
+  const char* clear = nullptr;  // clear the screen
+  const char* sgr0 = nullptr;
+  const char* setaf = nullptr;
+  const char* setab = nullptr;
+  const char* bold = nullptr;
+  const char* rev = nullptr;
+  const char* civis = nullptr;
+  const char* cnorm = nullptr;
+  int colors = 0;
+  bool bce = false;           // erasing fills with the background colour in force
+  bool auto_margins = false;  // writing the last column moves to the next line
+  bool eats_newline = false;  // ... only when the next character comes
+};
+
+class ScreenWriter {
+ public:
+  using Sink = void (*)(const char* bytes, size_t length);
+
+  // glyphs[b] is the UTF-8 text shown for code page 437 byte b, one cell wide.
+  void Setup(const TerminalStrings& strings, const char* const glyphs[256], Sink sink);
+  void SetSize(int rows, int columns);
+  // The terminal may show anything (after a resize or a stop): the next update clears it.
+  void Forget();
+
+  // Brings the terminal to these cells (row-major, kRows x kColumns) with the cursor at
+  // (column, row), or hidden when row is 0.
+  void Present(const Cell* cells, int cursor_column, int cursor_row);
+  // The notice for a terminal smaller than the screen, centred on what there is.
+  void Notice(const char* const lines[], int count);
+  // Scroll region, colours and cursor as the terminal had them, the cursor on the last row.
+  void Restore();
+
+ private:
+  enum class Region : uint8_t { kUnknown, kFull, kText };
+  struct Shown {
+    uint8_t ch = ' ';
+    uint16_t attr = kUnknownAttr;
+  };
+  struct Look {
+    bool valid = false;
+    int fg = -1;
+    int bg = -1;
+    bool bold = false;
+    bool reverse = false;
+  };
+  static constexpr uint16_t kUnknownAttr = 0x100;
+
+  void Put(const char* bytes, size_t length);
+  void Put(const char* text);
+  void Flush();
+  size_t MoveCost(int row, int column, char* out) const;
+  void MoveTo(int row, int column);
+  void SetLook(uint8_t attr);
+  void WriteCell(int row, int column, const Cell& cell);
+  void WriteRow(int row, const Cell* cells);
+  void SetTextRegion();
+  void ResetRegion();
+  bool TryScroll(const Cell* cells);
+  int RowCost(const Cell* cells, const Shown* shown) const;
+  void RewriteGap(int row, const Cell* cells, int column);
+  bool CanErase() const;
+  void Clear();
+  void ShowCursor(bool visible);
+  bool Same(const Cell& cell, const Shown& shown) const {
+    return shown.attr == cell.attr && shown.ch == cell.ch;
+  }
+
+  TerminalStrings s_;
+  Sink sink_ = nullptr;
+  char glyph_[256][4] = {};
+  uint8_t glyph_length_[256] = {};
+  int rows_ = kRows;
+  int columns_ = kColumns;
+  bool known_ = false;
+  Shown shown_[kRows][kColumns];
+  int cursor_row_ = 0;     // 0: not known
+  int cursor_column_ = 0;  // 0: not known (after the last column, or a move the terminal decides)
+  Look look_;
+  uint8_t look_attr_ = 0x07;  // the attribute of the look in force
+  Region region_ = Region::kUnknown;
+  bool region_changed_ = false;
+  int cursor_visible_ = -1;  // -1: not known
+  char out_[32 * 1024];
+  size_t out_length_ = 0;
+};
+
+}  // namespace platform::terminal
