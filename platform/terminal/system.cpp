@@ -19,6 +19,7 @@
 #include <sys/auxv.h>
 #endif
 
+#include "platform/backend.hpp"
 #include "platform/terminal/terminal.hpp"
 
 namespace platform {
@@ -92,6 +93,9 @@ const char* ProgramPath() {
 }
 
 void ExitProgram(int code) {
+  // The program's last screen (cleared, in the start-up colours) is shown before the terminal
+  // is given back: a terminal without an alternate screen keeps it.
+  backend::Present();
   terminal::RestoreTerminal();
   std::exit(code);
 }
