@@ -11,6 +11,7 @@
 #include <langinfo.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <term.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -272,13 +273,13 @@ void DrawSizeNotice() {
   erase();
   char size[64];
   std::snprintf(size, sizeof size, "(now %d x %d)", COLS, LINES);
-  const char* lines[] = {"Please make the terminal", "at least 80 x 25", size};
+  const char* notice[] = {"Please make the terminal", "at least 80 x 25", size};
   const int top = LINES / 2 - 1;
   for (int i = 0; i < 3; ++i) {
-    const int length = static_cast<int>(std::strlen(lines[i]));
+    const int length = static_cast<int>(std::strlen(notice[i]));
     int left = (COLS - length) / 2;
     if (left < 0) left = 0;
-    if (top + i >= 0 && top + i < LINES) mvaddnstr(top + i, left, lines[i], COLS - left);
+    if (top + i >= 0 && top + i < LINES) mvaddnstr(top + i, left, notice[i], COLS - left);
   }
   SetCursorVisibility(0);
   refresh();
@@ -386,6 +387,25 @@ bool MouseReporting() {
   return session_.mouse;
 }
 
+namespace {
+
+// A terminal without cursor addressing (TERM=dumb) would get a screen of garbage: it is refused
+// before anything is sent to it. A type unknown to terminfo is left to newterm to report.
+void RequireCursorAddressing() {
+  int error = 0;
+  if (setupterm(nullptr, STDOUT_FILENO, &error) != OK) return;
+  const char* move = tigetstr("cup");
+  const bool can_move = move != nullptr && move != reinterpret_cast<char*>(-1);
+  del_curterm(cur_term);
+  if (can_move) return;
+  static char what[80];
+  const char* term = std::getenv("TERM");
+  std::snprintf(what, sizeof what, "TERM=%.60s", term ? term : "");
+  FailProgram(ENOTTY, what, "this terminal cannot place the cursor");
+}
+
+}  // namespace
+
 }  // namespace platform::terminal
 
 namespace platform::backend {
@@ -397,6 +417,7 @@ uint8_t StartScreen() {
   if (!isatty(STDIN_FILENO)) FailProgram(ENOTTY, "standard input", "not a terminal");
   if (!isatty(STDOUT_FILENO)) FailProgram(ENOTTY, "standard output", "not a terminal");
   terminal::SetUpLocale();
+  terminal::RequireCursorAddressing();
   if (tcgetattr(STDIN_FILENO, &session_.original) != 0)
     FailProgram(errno, "standard input", nullptr);
   // Our handlers go in first: curses leaves alone the signals that already have one.
