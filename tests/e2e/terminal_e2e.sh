@@ -148,16 +148,23 @@ expect_row 3 "  ╔$(repeat ═ 34)╗   ┌$(repeat ─ 34)┐"
 expect_row 12 "    ☺☻♥♦♣♠►◄↕↑↓→←▲▼⌂"
 
 # --- Keys as tmux sends them for xterm-256color, other terminals' forms sent as raw bytes, and
-# mouse reports (SGR 1006).
-tmx send-keys -t e2e Home End PPage NPage Up Down Left Right F1 F10 F11 F12 IC DC C-Left M-p M-d \
+# mouse reports (SGR 1006). Each group is sent once the program has logged the codes of the one
+# before: Esc must come alone, and a key read together with mouse reports is taken before them
+# (the keyboard comes first), so q must not meet the last motion.
+keys_logged() { [[ $(wc -l <"$work/keys.log") -ge $1 ]]; }
+send_then_wait() {
+  local codes=$1
+  shift
+  tmx send-keys -t e2e "$@"
+  wait_until 20 keys_logged "$codes" || true  # a code missing shows in the comparison below
+}
+send_then_wait 20 Home End PPage NPage Up Down Left Right F1 F10 F11 F12 IC DC C-Left M-p M-d \
   Enter BSpace Tab
-sleep 0.3
-tmx send-keys -t e2e Escape  # alone: decided after the escape delay, not joined to what follows
-sleep 0.3
-tmx send-keys -t e2e -l $'\e[[A\e[7~\e[8~\e[11~\eOH'
-tmx send-keys -t e2e -l $'\e[<0;10;5M\e[<0;10;5m\e[<2;10;5M\e[<2;10;5m\e[<64;10;5M\e[<65;10;5M'
-tmx send-keys -t e2e -l $'\e[<35;40;12M\e[<35;40;13M\e[<35;40;15M\e[<35;40;14M\e[<35;37;14M'
-tmx send-keys -t e2e -l $'\e[<35;38;14M\e[<35;42;14M'
+send_then_wait 21 Escape  # alone: decided after the escape delay, not joined to what follows
+send_then_wait 26 -l $'\e[[A\e[7~\e[8~\e[11~\eOH'
+send_then_wait 30 -l $'\e[<0;10;5M\e[<0;10;5m\e[<2;10;5M\e[<2;10;5m\e[<64;10;5M\e[<65;10;5M'
+send_then_wait 34 -l $'\e[<35;40;12M\e[<35;40;13M\e[<35;40;15M\e[<35;40;14M\e[<35;37;14M'
+send_then_wait 35 -l $'\e[<35;38;14M\e[<35;42;14M'
 tmx send-keys -t e2e q
 expect_normal "a key ended it" "$work/stty.keys"
 [[ "$(cat "$work/status.keys")" == "status=0" ]] || fail_stop "exit after q: $(cat "$work/status.keys")"
