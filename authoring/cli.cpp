@@ -144,7 +144,7 @@ std::vector<Input> CollectInputs(const BuildOptions& o, const Manifest* manifest
 // The viewer stub as the build leaves it: stamped after linking with its own size, so that a
 // document appended to it begins at the stamped DocumentOffset.
 Bytes ReadStub(const std::string& stub_path) {
-  Bytes stub = ReadFileBytes(stub_path);
+  Bytes stub = ReadDocumentFile(stub_path);
   int found = 0;
   std::optional<size_t> stamp = FindOffsetStamp(stub, stub.size(), &found);
   if (!stamp)
@@ -282,7 +282,7 @@ int Build(const BuildOptions& o, std::ostream& err, const std::string& tool_path
 }
 
 ParsedDocument Parse(const ReadOptions& o) {
-  return ParseDocument(ReadFileBytes(o.file), o.offset);
+  return ParseDocument(ReadDocumentFile(o.file), o.offset);
 }
 
 int Inspect(const ReadOptions& o, std::ostream& out) {
@@ -367,7 +367,7 @@ int Verify(const ReadOptions& o, std::ostream& out) {
 }
 
 int Stamp(const std::string& path) {
-  Bytes file = ReadFileBytes(path);
+  Bytes file = ReadDocumentFile(path);
   StampOffset(&file, path);
   WriteFileAtomically(path, std::string(file.begin(), file.end()), true);
   return kExitOk;

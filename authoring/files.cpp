@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "authoring/error.hpp"
@@ -24,21 +25,8 @@ mode_t CurrentUmask() {
   return mask;
 }
 
-}  // namespace
-
-std::string ReadWholeFile(const std::string& path) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw Error(path, 0, 0, "cannot be read: " + Reason(errno));
-  struct stat st;
-  if (fstat(fd, &st) != 0) {
-    int e = errno;
-    close(fd);
-    throw Error(path, 0, 0, "cannot be read: " + Reason(e));
-  }
-  if (S_ISDIR(st.st_mode)) {
-    close(fd);
-    throw Error(path, 0, 0, "is a folder, not a file");
-  }
+// Reads what fd holds up to its end, or throws once it has given more than limit bytes.
+std::string ReadToEnd(int fd, const std::string& path, uint64_t limit) {
   std::string bytes;
   char buffer[65536];
   for (;;) {
@@ -51,13 +39,49 @@ std::string ReadWholeFile(const std::string& path) {
     }
     if (got == 0) break;
     bytes.append(buffer, static_cast<size_t>(got));
+    if (bytes.size() > limit) {
+      close(fd);
+      throw Error(path, 0, 0,
+                  "is larger than " + std::to_string(limit >> 20) + " MiB, more than any document");
+    }
   }
   close(fd);
   return bytes;
 }
 
-Bytes ReadFileBytes(const std::string& path) {
-  std::string bytes = ReadWholeFile(path);
+// Opens path for reading and returns the descriptor and what fstat says of it. Without block,
+// the open does not wait for a writer (a named pipe) and reads do not wait for input.
+int OpenForReading(const std::string& path, bool block, struct stat* st) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | (block ? 0 : O_NONBLOCK));
+  if (fd < 0) throw Error(path, 0, 0, "cannot be read: " + Reason(errno));
+  if (fstat(fd, st) != 0) {
+    int e = errno;
+    close(fd);
+    throw Error(path, 0, 0, "cannot be read: " + Reason(e));
+  }
+  if (S_ISDIR(st->st_mode)) {
+    close(fd);
+    throw Error(path, 0, 0, "is a folder, not a file");
+  }
+  return fd;
+}
+
+}  // namespace
+
+std::string ReadWholeFile(const std::string& path) {
+  struct stat st;
+  int fd = OpenForReading(path, true, &st);
+  return ReadToEnd(fd, path, UINT64_MAX);
+}
+
+Bytes ReadDocumentFile(const std::string& path) {
+  struct stat st;
+  int fd = OpenForReading(path, false, &st);
+  if (!S_ISREG(st.st_mode)) {
+    close(fd);
+    throw Error(path, 0, 0, "is not a regular file");
+  }
+  std::string bytes = ReadToEnd(fd, path, kDocumentFileLimit);
   return Bytes(bytes.begin(), bytes.end());
 }
 

@@ -1,6 +1,7 @@
 // authoring/files.hpp - whole-file reads and all-or-nothing writes for the tool.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "authoring/container.hpp"
@@ -9,7 +10,14 @@ namespace authoring {
 
 // Throws Error naming the path when the file cannot be read.
 std::string ReadWholeFile(const std::string& path);
-Bytes ReadFileBytes(const std::string& path);
+
+// A document is a stub and at most 250 sections of 50000 bytes with their table: a few MB. The
+// cap keeps a device or an unrelated huge file from being read without end.
+constexpr uint64_t kDocumentFileLimit = 64u << 20;
+
+// Reads a document or stub file: only a regular file, of at most kDocumentFileLimit bytes;
+// anything else throws Error naming the path.
+Bytes ReadDocumentFile(const std::string& path);
 
 // Writes to a temporary name in the same folder and renames it into place, so that readers see
 // the old file or the whole new one, and an error leaves nothing behind. executable: the run

@@ -388,6 +388,7 @@ bool MouseReporting() {
   return session_.mouse;
 }
 
+
 }  // namespace platform::terminal
 
 namespace platform::backend {
@@ -407,6 +408,14 @@ uint8_t StartScreen() {
     const char* term = std::getenv("TERM");
     std::snprintf(message, sizeof message, "unknown terminal type \"%.60s\"", term ? term : "");
     FailProgram(ENOTTY, "TERM", message);
+  }
+  // A terminal without cursor addressing (TERM=dumb) would get a screen of garbage: it is
+  // refused before anything is sent to it.
+  if (terminal::TerminfoString("cup") == nullptr) {
+    static char what[80];
+    const char* term = std::getenv("TERM");
+    std::snprintf(what, sizeof what, "TERM=%.60s", term ? term : "");
+    FailProgram(ENOTTY, what, "this terminal cannot place the cursor");
   }
   session_.started = true;
   session_.active = true;

@@ -232,6 +232,16 @@ TEST_F(SelfdocTest, StubRefusals) {
   EXPECT_NE(not_a_stub.err.find("not a viewer stub"), std::string::npos) << not_a_stub.err;
 }
 
+// A device is refused at once instead of being read without end.
+TEST_F(SelfdocTest, ReadingCommandsRefuseADevice) {
+  for (const char* command : {"inspect", "extract", "verify"}) {
+    SCOPED_TRACE(command);
+    Result r = Run({command, "/dev/zero"});
+    EXPECT_EQ(r.code, authoring::kExitError);
+    EXPECT_EQ(r.err, "selfdoc: /dev/zero: is not a regular file\n");
+  }
+}
+
 TEST_F(SelfdocTest, UsageHelpAndVersion) {
   EXPECT_EQ(Run({}).code, authoring::kExitUsage);
   EXPECT_EQ(Run({"frobnicate"}).code, authoring::kExitUsage);

@@ -10,49 +10,38 @@
 # Usage: cups_e2e.sh BUILD_DIR [SOURCE_DIR]
 set -euo pipefail
 
+name=cups_e2e
 build=$(cd "${1:-build}" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
 tool="$build/selfdoc"
 stub="$build/selfdoc-viewer"
 export PATH="$PATH:/usr/sbin:/sbin"
-skip() {
-  echo "cups_e2e: skipped: $*" >&2
-  exit 0
-}
-for program in "$tool" "$stub"; do
-  [[ -x "$program" ]] || skip "$program is not built"
-done
-for command in cupsd lpadmin cupsenable cupsdisable cupsaccept cupsreject lpstat tmux python3; do
-  command -v "$command" >/dev/null 2>&1 || skip "$command is not installed (scripts/install-deps.sh)"
-done
+source "$here/tmux_harness.sh"
+skip_unless_built "$tool" "$stub"
+skip_unless_installed cupsd lpadmin cupsenable cupsdisable cupsaccept cupsreject lpstat tmux python3
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/selfdoc-cups.XXXXXX")
 # The scheduler's children (the socket backend, the filters) run as its user and must reach
 # the spool and the temporary files.
 chmod 755 "$work"
-socket="selfdoc-cups-e2e-$$"
 cupsd_pid=""
 listener_pid=""
 cleanup() {
-  tmux -L "$socket" kill-server >/dev/null 2>&1 || true
   for pid in $cupsd_pid $listener_pid; do
     kill "$pid" 2>/dev/null || true
   done
   for pid in $cupsd_pid $listener_pid; do
     wait "$pid" 2>/dev/null || true
   done
-  rm -rf "$work" 2>/dev/null || true
+  harness_cleanup
 }
 trap cleanup EXIT
 
-failures=0
-fail() {
-  echo "cups_e2e: FAIL: $*" >&2
-  echo "--- screen:" >&2
-  screen >&2 || true
+on_failure() {
+  show_screen e2e
   echo "--- scheduler log (last lines):" >&2
   tail -n 15 "$work/log/error_log" 1>&2 || true
   echo "---" >&2
-  failures=$((failures + 1))
 }
 
 # --- The private scheduler.
@@ -107,11 +96,8 @@ cupsd_pid=$!
 export CUPS_SERVER="$work/cups.sock"
 export HOME="$work/home"
 unset LPDEST PRINTER
-for _ in $(seq 1 100); do
-  lpstat -r >/dev/null 2>&1 && break
-  kill -0 "$cupsd_pid" 2>/dev/null || break
-  sleep 0.1
-done
+scheduler_up() { lpstat -r >/dev/null 2>&1 || ! kill -0 "$cupsd_pid" 2>/dev/null; }
+wait_until 10 scheduler_up || true
 if ! lpstat -r >/dev/null 2>&1; then
   cat "$work/log/cupsd.out" "$work/log/error_log" >&2 2>/dev/null || true
   echo "cups_e2e: FAIL: the private scheduler did not start" >&2
@@ -145,11 +131,7 @@ while True:
 EOF
 python3 "$work/listener.py" "$work/jobs" >"$work/log/listener.out" 2>&1 &
 listener_pid=$!
-for _ in $(seq 1 50); do
-  [[ -e "$work/jobs/port" ]] && break
-  sleep 0.1
-done
-[[ -e "$work/jobs/port" ]] || { echo "cups_e2e: FAIL: the listener did not start" >&2; exit 1; }
+wait_until 5 test -e "$work/jobs/port" || { echo "cups_e2e: FAIL: the listener did not start" >&2; exit 1; }
 device="socket://127.0.0.1:$(cat "$work/jobs/port")"
 
 # A queue without a driver is raw: the scheduler hands the job's bytes to the device as sent.
@@ -182,34 +164,8 @@ open(sys.argv[2] + "/expected-screen", "wb").write(b"".join(l + b"\r\n" for l in
 open(sys.argv[2] + "/expected-file", "wb").write(b"".join(l + b"\r\n" for l in enc))
 EOF
 
-tmx() { tmux -L "$socket" "$@"; }
-screen() { tmx capture-pane -p -t e2e; }
-# Waits until the screen matches the pattern (grep -E), for at most about five seconds.
-wait_for() {
-  local pattern=$1 i
-  for i in $(seq 1 50); do
-    if screen | grep -Eq -- "$pattern"; then return 0; fi
-    sleep 0.1
-  done
-  return 1
-}
-wait_gone() {
-  local pattern=$1 i
-  for i in $(seq 1 50); do
-    if ! screen | grep -Eq -- "$pattern"; then return 0; fi
-    sleep 0.1
-  done
-  return 1
-}
 # Waits for the listener's file of job n; the scheduler hands jobs on in a few seconds.
-wait_job() {
-  local i
-  for i in $(seq 1 300); do
-    [[ -e "$work/jobs/job$1" ]] && return 0
-    sleep 0.1
-  done
-  return 1
-}
+wait_job() { wait_until 30 test -e "$work/jobs/job$1"; }
 expect_job() {
   local n=$1 expected=$2 what=$3
   if ! wait_job "$n"; then
@@ -221,10 +177,9 @@ expect_job() {
 }
 jobs_seen() { ls "$work/jobs" | grep -c '^job[0-9]*$' || true; }
 
-tmx -f /dev/null start-server \; set-option -g status off \; \
-  new-session -d -s e2e -x 80 -y 25 -c "$work" \
-  "env TERM=xterm-256color CUPS_SERVER='$CUPS_SERVER' HOME='$HOME' sh -c '\"\$0\"; echo \"exit status \$?\"; sleep 60' '$doc'"
-wait_for '^Line 24 of the printed text' || fail "the document did not open"
+start_server
+open_pane e2e "CUPS_SERVER='$CUPS_SERVER' HOME='$HOME' sh -c '\"\$0\"; echo \"exit status \$?\"; sleep 60' '$doc'" -c "$work"
+wait_screen e2e '^Line 24 of the printed text' || fail "the document did not open"
 
 # Alt-P: the whole section, one job.
 tmx send-keys -t e2e M-p
@@ -232,26 +187,23 @@ expect_job 1 "$work/expected-all" "print all"
 # P: the lines on screen.
 tmx send-keys -t e2e P
 expect_job 2 "$work/expected-screen" "print screen"
-screen | grep -q 'Line 1 of the printed text' || fail "the screen changed after printing"
+screen_of e2e | grep -q 'Line 1 of the printed text' || fail "the screen changed after printing"
 
 # Alt-D: print to disk, the same lines with no form feeds.
 tmx send-keys -t e2e M-d
-wait_for 'Filename :' || fail "no file name prompt"
+wait_screen e2e 'Filename :' || fail "no file name prompt"
 tmx send-keys -t e2e "saved.txt" Enter
-wait_gone 'Filename :' || fail "the prompt stayed"
-for _ in $(seq 1 50); do
-  [[ -s "$work/saved.txt" ]] && break
-  sleep 0.1
-done
+wait_gone e2e 'Filename :' || fail "the prompt stayed"
+wait_file "$work/saved.txt" 5 || true
 cmp -s "$work/saved.txt" "$work/expected-file" || fail "print to disk wrote other bytes"
 
 # A stopped queue, then one that refuses jobs: the reader is told, nothing is sent.
 not_ready() {
   local key=$1 what=$2
   tmx send-keys -t e2e "$key"
-  if wait_for 'Printer not ready'; then
+  if wait_screen e2e 'Printer not ready'; then
     tmx send-keys -t e2e Space
-    wait_gone 'Printer not ready' || fail "$what: the message stayed after a key"
+    wait_gone e2e 'Printer not ready' || fail "$what: the message stayed after a key"
   else
     fail "$what: no \"Printer not ready\""
   fi
@@ -291,10 +243,6 @@ sleep 1
 [[ $(jobs_seen) -eq $((next - 1)) ]] || fail "a job reached the printer while it was not ready"
 
 tmx send-keys -t e2e q
-wait_for 'exit status 0' || fail "the viewer did not end with status 0"
+wait_screen e2e 'exit status 0' || fail "the viewer did not end with status 0"
 
-if [[ $failures -gt 0 ]]; then
-  echo "cups_e2e: $failures failure(s)" >&2
-  exit 1
-fi
-echo "cups_e2e: passed"
+finish

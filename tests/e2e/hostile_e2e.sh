@@ -12,20 +12,12 @@ set -uo pipefail
 name=hostile_e2e
 build=$(cd "${1:-build}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
-for tool in tmux python3; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "$name: skipped: $tool is not installed" >&2
-    exit 0
-  fi
-done
+source "$here/tmux_harness.sh"
+skip_unless_installed tmux python3
 stub="$build/selfdoc-viewer"
-if [[ ! -x "$stub" ]]; then
-  echo "$name: skipped: $stub is not built" >&2
-  exit 0
-fi
+skip_unless_built "$stub"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/hostile-e2e.XXXXXX")
-source "$here/tmux_harness.sh"
 trap harness_cleanup EXIT
 start_server
 

@@ -14,19 +14,14 @@ name=idle_e2e
 build=$(cd "${1:-build}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 stub="$build/selfdoc-viewer"
-for tool in tmux python3; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "$name: skipped: $tool is not installed" >&2
-    exit 0
-  fi
-done
+source "$here/tmux_harness.sh"
+skip_unless_installed tmux python3
 if [[ ! -x "$stub" || ! -r /proc/self/stat ]]; then
   echo "$name: skipped: $stub is not built, or there is no /proc" >&2
   exit 0
 fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/idle-e2e.XXXXXX")
-source "$here/tmux_harness.sh"
 trap harness_cleanup EXIT
 start_server
 python3 "$here/hostile_documents.py" cases "$stub" "$work/docs" >/dev/null || {

@@ -7,8 +7,9 @@
 # is continued (by a job-control shell's fg, and by a plain SIGCONT where no shell stops it),
 # after which the screen is painted again; a resize to 60 x 20 and back repaints the same
 # screen. Closing the pane ends the program, even with SIGHUP ignored. Standard input that is
-# no terminal is refused with one line. After every run the terminal is as before: alternate
-# screen off, no mouse reporting, cursor visible, the same stty settings.
+# no terminal, and a terminal that cannot place the cursor, are refused with one line. After
+# every run the terminal is as before: alternate screen off, no mouse reporting, cursor
+# visible, the same stty settings.
 #
 # Usage: signals_e2e.sh BUILD_DIR [SOURCE_DIR]
 set -uo pipefail
@@ -17,19 +18,11 @@ name=signals_e2e
 build=$(cd "${1:-build}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 stub="$build/selfdoc-viewer"
-for tool in tmux python3; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "$name: skipped: $tool is not installed" >&2
-    exit 0
-  fi
-done
-if [[ ! -x "$stub" ]]; then
-  echo "$name: skipped: $stub is not built" >&2
-  exit 0
-fi
+source "$here/tmux_harness.sh"
+skip_unless_installed tmux python3
+skip_unless_built "$stub"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/signals-e2e.XXXXXX")
-source "$here/tmux_harness.sh"
 trap harness_cleanup EXIT
 start_server
 
@@ -285,5 +278,18 @@ for redirect in "stdin:</dev/null" "stdin:pipe" "stdout:>$work/out"; do
     fail "$label: the message is $(cat "$dir/err")"
   tmx kill-session -t "$pane" >/dev/null 2>&1
 done
+
+# --- A terminal that cannot place the cursor: refused the same way, before anything is drawn.
+new_run
+label="TERM=dumb"
+run_in_pane "$pane" "$dir" env TERM=dumb "$doc"
+check_ended "$pane" "$dir" '[1-9][0-9]*' "$label"
+[[ $(wc -l <"$dir/err") -eq 1 ]] || fail "$label: not one line on standard error"
+grep -q '^selfdoc-viewer: TERM=dumb: this terminal cannot place the cursor$' "$dir/err" ||
+  fail "$label: the message is $(cat "$dir/err")"
+wait_screen "$pane" '^DONE$' 5
+[[ "$(screen_of "$pane" | grep -v '^ *$')" == DONE ]] ||
+  fail "$label: the terminal was written to: $(screen_of "$pane")"
+tmx kill-session -t "$pane" >/dev/null 2>&1
 
 finish

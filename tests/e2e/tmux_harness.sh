@@ -2,11 +2,28 @@
 # run a program under a shell which records the terminal's modes before and after it, and the
 # checks that the terminal was given back as it was.
 #
-# Source it after setting: name (the script's name, for messages), work (a scratch folder).
+# Source it after setting name (the script's name, for messages); set work (a scratch folder)
+# before the trap runs harness_cleanup. A script may define on_failure, which then runs after the
+# message of every failure (to show a screen or a log).
 
 socket="selfdoc-$name-$$"
 tmx() { tmux -L "$socket" "$@"; }
 failures=0
+
+skip() {
+  echo "$name: skipped: $*" >&2
+  exit 0
+}
+skip_unless_built() {
+  local program
+  for program; do [[ -x "$program" ]] || skip "$program is not built"; done
+}
+skip_unless_installed() {
+  local command
+  for command; do
+    command -v "$command" >/dev/null 2>&1 || skip "$command is not installed (scripts/install-deps.sh)"
+  done
+}
 
 harness_cleanup() {
   tmux -L "$socket" kill-server >/dev/null 2>&1 || true
@@ -20,24 +37,34 @@ start_server() {
 
 screen_of() { tmx capture-pane -p -t "$1" 2>/dev/null; }
 row_of() { screen_of "$1" | sed -n "${2}p"; }
+show_screen() {
+  echo "--- screen:" >&2
+  screen_of "$1" >&2 || true
+}
 
-# Waits until the pane's screen matches the pattern (grep -E); about `seconds` at most.
-wait_screen() {
-  local pane=$1 pattern=$2 seconds=${3:-10} i
+# Runs the command (with arguments) every 50 ms until it succeeds; about `seconds` at most.
+wait_until() {
+  local seconds=$1 i
+  shift
   for ((i = 0; i < seconds * 20; i++)); do
-    if screen_of "$pane" | grep -Eq -- "$pattern"; then return 0; fi
+    "$@" && return 0
     sleep 0.05
   done
   return 1
 }
+screen_has() { screen_of "$1" | grep -Eq -- "$2"; }
+screen_lacks() { ! screen_has "$@"; }
+# Waits until the pane's screen matches the pattern (grep -E), or no longer matches it.
+wait_screen() { wait_until "${3:-10}" screen_has "$1" "$2"; }
+wait_gone() { wait_until "${3:-10}" screen_lacks "$1" "$2"; }
+wait_file() { wait_until "${2:-10}" test -s "$1"; }
 
-wait_file() {
-  local file=$1 seconds=${2:-10} i
-  for ((i = 0; i < seconds * 20; i++)); do
-    [[ -s "$file" ]] && return 0
-    sleep 0.05
-  done
-  return 1
+# A new 80 x 25 session named pane that runs the shell command line with TERM=xterm-256color;
+# further new-session options may follow.
+open_pane() {
+  local pane=$1 command=$2
+  shift 2
+  tmx new-session -d -s "$pane" -x 80 -y 25 "$@" "env TERM=xterm-256color $command"
 }
 
 # Runs program (with arguments) in a new 80 x 25 session named pane; the shell around it writes
@@ -57,12 +84,19 @@ stty -a >'$dir/after'
 echo DONE
 sleep 600
 SCRIPT
-  tmx new-session -d -s "$pane" -x 80 -y 25 "env TERM=xterm-256color bash --norc '$dir/run.sh'"
+  open_pane "$pane" "bash --norc '$dir/run.sh'"
 }
 
 fail() {
   echo "$name: FAIL: $*" >&2
   failures=$((failures + 1))
+  if declare -F on_failure >/dev/null; then on_failure; fi
+  return 0
+}
+# A failure after which the scenario cannot go on.
+fail_stop() {
+  fail "$@"
+  finish
 }
 
 # After the program in pane has ended: its status is the expected one (a pattern), no signal

@@ -6,36 +6,18 @@
 # Usage: viewer_e2e.sh BUILD_DIR [SOURCE_DIR]
 set -euo pipefail
 
+name=viewer_e2e
 build=$(cd "${1:-build}" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
 tool="$build/selfdoc"
 stub="$build/selfdoc-viewer"
-for program in "$tool" "$stub"; do
-  if [[ ! -x "$program" ]]; then
-    echo "viewer_e2e: skipped: $program is not built" >&2
-    exit 0
-  fi
-done
-if ! command -v tmux >/dev/null 2>&1; then
-  echo "viewer_e2e: skipped: tmux is not installed" >&2
-  exit 0
-fi
+source "$here/tmux_harness.sh"
+skip_unless_built "$tool" "$stub"
+skip_unless_installed tmux
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/viewer-e2e.XXXXXX")
-socket="selfdoc-viewer-e2e-$$"
-cleanup() {
-  tmux -L "$socket" kill-server >/dev/null 2>&1 || true
-  rm -rf "$work" 2>/dev/null || true
-}
-trap cleanup EXIT
-
-failures=0
-fail() {
-  echo "viewer_e2e: FAIL: $*" >&2
-  echo "--- screen:" >&2
-  screen >&2 || true
-  echo "---" >&2
-  failures=$((failures + 1))
-}
+trap harness_cleanup EXIT
+on_failure() { show_screen e2e; }
 
 # A text of 100 numbered lines with a word to find on line 60, in mixed case.
 text="$work/text.txt"
@@ -49,37 +31,16 @@ done >"$text"
 doc="$work/doc"
 "$tool" build --stub "$stub" -o "$doc" "$text" >/dev/null
 
-tmx() { tmux -L "$socket" "$@"; }
-screen() { tmx capture-pane -p -t e2e; }
-row() { screen | sed -n "${1}p"; }
-# Waits until the screen matches the pattern (grep -E), for at most about five seconds.
-wait_for() {
-  local pattern=$1 i
-  for i in $(seq 1 50); do
-    if screen | grep -Eq -- "$pattern"; then return 0; fi
-    sleep 0.1
-  done
-  return 1
-}
-# Waits until the screen no longer matches the pattern, for at most about five seconds.
-wait_gone() {
-  local pattern=$1 i
-  for i in $(seq 1 50); do
-    if ! screen | grep -Eq -- "$pattern"; then return 0; fi
-    sleep 0.1
-  done
-  return 1
-}
+screen() { screen_of e2e; }
+row() { row_of e2e "$1"; }
 
 # The shell prints a marker first, so that the terminal's contents from before the viewer can
 # be told from the viewer's own screen when it is gone again.
-# The status bar is off before the pane starts, so that the program sees all 25 rows.
-tmx -f /dev/null start-server \; set-option -g status off \; \
-  new-session -d -s e2e -x 80 -y 25 \
-  "env TERM=xterm-256color sh -c 'echo BEFORE-THE-VIEWER; \"\$0\"; echo \"exit status \$?\"; sleep 60' '$doc'"
+start_server
+open_pane e2e "sh -c 'echo BEFORE-THE-VIEWER; \"\$0\"; echo \"exit status \$?\"; sleep 60' '$doc'"
 
 # The first screen: lines 1 to 24 and the status line with the counter.
-wait_for 'Top= 1/100' || fail "the status line with 1/100 did not appear"
+wait_screen e2e 'Top= 1/100' || fail "the status line with 1/100 did not appear"
 [[ "$(row 1)" == "Line 1 of the end-to-end text"* ]] || fail "row 1 is not line 1"
 [[ "$(row 24)" == "Line 24 of the end-to-end text"* ]] || fail "row 24 is not line 24"
 row 25 | grep -q -- '<Q>uit <F>ind <N>ext <G>oto' || fail "the status line lacks the keys"
@@ -87,17 +48,17 @@ screen | grep -q BEFORE-THE-VIEWER && fail "the viewer does not cover the whole 
 
 # A scroll: PgDn shows lines 25 to 48.
 tmx send-keys -t e2e NPage
-wait_for 'Top= 25/100' || fail "PgDn did not move to line 25"
+wait_screen e2e 'Top= 25/100' || fail "PgDn did not move to line 25"
 [[ "$(row 1)" == "Line 25 of the end-to-end text"* ]] || fail "after PgDn row 1 is not line 25"
 tmx send-keys -t e2e Down
-wait_for 'Top= 26/100' || fail "Down did not move to line 26"
+wait_screen e2e 'Top= 26/100' || fail "Down did not move to line 26"
 
 # Find, in small letters: line 60 comes to the top with the word in yellow on red.
 tmx send-keys -t e2e f
-wait_for '^Find : ' || fail "the Find prompt did not appear"
+wait_screen e2e '^Find : ' || fail "the Find prompt did not appear"
 tmx send-keys -t e2e -l needle
 tmx send-keys -t e2e Enter
-wait_for 'Top= 60/100' || fail "Find did not bring line 60 to the top"
+wait_screen e2e 'Top= 60/100' || fail "Find did not bring line 60 to the top"
 [[ "$(row 1)" == "Line 60 holds the NeedLe to find"* ]] || fail "row 1 is not the hit's line"
 # The hit's cells carry a red background (ANSI colour 1) and the rest of the row does not.
 hit_row=$(tmx capture-pane -p -e -t e2e | sed -n 1p)
@@ -109,11 +70,11 @@ fi
 # The help window, by F1 and by "?"; Q closes it without leaving the viewer.
 for key in F1 '?'; do
   tmx send-keys -t e2e "$key"
-  if wait_for 'Quit +- +Q'; then
+  if wait_screen e2e 'Quit +- +Q'; then
     screen | grep -q 'Print to Disk     -   Alt-D    \[if enabled\]' ||
       fail "the help window ($key) lacks its printing line"
     tmx send-keys -t e2e q
-    wait_gone 'Quit +- +Q' || fail "Q did not close the help window ($key)"
+    wait_gone e2e 'Quit +- +Q' || fail "Q did not close the help window ($key)"
     row 25 | grep -q 'Top= 60/100' || fail "the viewer did not stay after Q closed help ($key)"
   else
     fail "the help window did not open on $key"
@@ -122,13 +83,9 @@ done
 
 # Q leaves: the terminal is back as it was, and the program ended with status 0.
 tmx send-keys -t e2e q
-wait_for '^exit status ' || fail "the viewer did not end on Q"
+wait_screen e2e '^exit status ' || fail "the viewer did not end on Q"
 screen | grep -q '^exit status 0$' || fail "the exit status is not 0"
 screen | grep -q BEFORE-THE-VIEWER || fail "the terminal's earlier contents did not come back"
 screen | grep -q 'Top=' && fail "the viewer's status line is still on the screen"
 
-if [[ $failures -ne 0 ]]; then
-  echo "viewer_e2e: $failures check(s) failed" >&2
-  exit 1
-fi
-echo "viewer_e2e: passed"
+finish

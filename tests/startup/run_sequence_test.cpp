@@ -19,6 +19,7 @@
 #include "platform/kit.hpp"
 #include "platform/screen.hpp"
 #include "startup/document.hpp"
+#include "tests/startup/program_file.hpp"
 
 namespace {
 
@@ -27,13 +28,7 @@ std::vector<uint8_t> CheckedFile(size_t size, bool damaged) {
   std::vector<uint8_t> file(size);
   for (size_t i = 0; i < size; ++i)
     file[i] = static_cast<uint8_t>(i * 13 + 1);
-  uint32_t sum = 0;
-  for (size_t i = 0; i < 512; ++i)
-    sum += file[i];
-  for (size_t i = size - 517; i <= size - 6; ++i)
-    sum += file[i];
-  for (int k = 0; k < 4; ++k)
-    file[size - 4 + k] = static_cast<uint8_t>(sum >> (8 * k));
+  startup_test::StampTrailerSum(&file);
   if (damaged) ++file[7];
   return file;
 }

@@ -17,6 +17,7 @@
 #include "platform/console.hpp"
 #include "platform/headless/headless.hpp"
 #include "platform/screen.hpp"
+#include "tests/startup/program_file.hpp"
 
 namespace {
 
@@ -28,13 +29,7 @@ Bytes ProgramFile(size_t size) {
   Bytes file(size);
   for (size_t i = 0; i < size; ++i)
     file[i] = static_cast<uint8_t>((i * 7 + 3) % 251);
-  uint32_t sum = 0;
-  for (size_t i = 0; i < 512; ++i)
-    sum += file[i];
-  for (size_t i = size - 517; i <= size - 6; ++i)
-    sum += file[i];
-  for (int k = 0; k < 4; ++k)
-    file[size - 4 + k] = static_cast<uint8_t>(sum >> (8 * k));
+  startup_test::StampTrailerSum(&file);
   return file;
 }
 
