@@ -21,8 +21,11 @@ int SeekTo(File file, uint32_t position);
 int ReadBlock(File file, void* buffer, uint32_t count, uint32_t* got);
 int CloseFile(File* file);
 
-// Creates (or empties) a file for writing.
+// Creates a new, empty file for writing; an entry of that name that exists already is never
+// touched (the error is EEXIST), so that a file appearing meanwhile cannot be emptied.
 int CreateFile(const char* path, File* file);
+// The error CreateFile gives for a name that is taken.
+bool NameTaken(int error);
 int WriteBytes(File file, const void* bytes, uint32_t count);
 int EraseFile(const char* path);
 

@@ -187,7 +187,11 @@ bool CheckFileName(platform::TextView name) {
   FilePath path(name);
   if (!platform::FileExists(path.chars)) {
     platform::File probe;
-    if (platform::CreateFile(path.chars, &probe) != 0) {
+    const int error = platform::CreateFile(path.chars, &probe);
+    // A file of that name that appeared since the test above is someone's: it is accepted as
+    // an existing name would be, and left alone.
+    if (platform::NameTaken(error)) return true;
+    if (error != 0) {
       platform::String message("Illegal file name ");
       message.Append(name);
       MessageBox(message);

@@ -88,10 +88,14 @@ int CloseFile(File* file) {
 }
 
 int CreateFile(const char* path, File* file) {
-  int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return errno;
   file->handle = fd;
   return 0;
+}
+
+bool NameTaken(int error) {
+  return error == EEXIST;
 }
 
 int WriteBytes(File file, const void* bytes, uint32_t count) {
