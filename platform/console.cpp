@@ -46,6 +46,9 @@ void ReadInputLine(String* line) {
   const int start_column = Cursor().column;
   const int row = Cursor().row;
   const uint8_t attr = PackAttr(text_colors_.fg, text_colors_.bg);
+  // The echo stops at the right edge of the prompt's window (or of the screen); the characters
+  // beyond it are still taken.
+  const int last_column = EchoRightEdge(start_column, row);
   backend::Present();
   for (;;) {
     backend::InputEvent event = backend::WaitEvent();
@@ -56,16 +59,17 @@ void ReadInputLine(String* line) {
     if (event.kind == backend::EventKind::kKey && (c == key::kBackspace || c == 127)) {
       if (typed.length == 0) continue;
       typed.Cut(typed.length - 1);
-      PutCell(start_column + typed.length, row, ' ', attr);
+      if (start_column + typed.length <= last_column)
+        PutCell(start_column + typed.length, row, ' ', attr);
     } else if (printable && typed.length < kInputLineMax) {
-      // The echo stops at the right edge of the screen; the characters are still taken.
-      PutCell(start_column + typed.length, row, c, attr);
+      if (start_column + typed.length <= last_column)
+        PutCell(start_column + typed.length, row, c, attr);
       typed.Append(c);
     } else {
       continue;
     }
     int column = start_column + typed.length;
-    PlaceCursor(column > kColumns ? kColumns : column, row);
+    PlaceCursor(column > last_column ? last_column : column, row);
     backend::Present();
   }
   line->Assign(typed);

@@ -92,6 +92,13 @@ int OpenWindowCount() {
   return open_windows_;
 }
 
+int EchoRightEdge(int column, int row) {
+  if (open_windows_ == 0) return kColumns;
+  const SavedWindow& w = windows_[open_windows_ - 1];
+  const bool inside = column >= w.left && column <= w.right && row >= w.top && row <= w.bottom;
+  return inside ? w.right : kColumns;
+}
+
 void WriteAttr(int column, int row, uint8_t attr, TextView text) {
   int n = text.length < kColumns ? text.length : kColumns;
   for (int i = 0; i < n && column + i <= kColumns; ++i)

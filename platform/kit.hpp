@@ -61,6 +61,9 @@ void OpenWindow(int left, int top, int right, int bottom, int fg, int bg, int st
 // Puts back what the most recent OpenWindow saved; with no window open it does nothing.
 void CloseWindow();
 int OpenWindowCount();
+// The right edge of the most recently opened window when (column, row) lies inside it, else the
+// screen's last column: line input echoes no further, so that closing the window takes it all.
+int EchoRightEdge(int column, int row);
 
 void WriteAt(int column, int row, int fg, int bg, TextView text);
 void WriteAttr(int column, int row, uint8_t attr, TextView text);

@@ -54,6 +54,22 @@ TEST_F(ConsoleTest, ReadInputLineTakesAtMost126Characters) {
   EXPECT_EQ(line.length, 126);
 }
 
+// The print-to-disk prompt is 25 columns wide and the viewer redraws nothing after it: a long
+// name must leave no echo beyond the window once it is closed.
+TEST_F(ConsoleTest, ReadInputLineEchoesNoFurtherThanThePromptsWindow) {
+  platform::WriteAt(1, 20, 7, 1, std::string(80, 'x').c_str());
+  platform::OpenWindow(1, 20, 25, 20, 0, 7, platform::kFrameBlank);
+  platform::PlaceCursor(11, 20);
+  headless::TypeLine("abcdefghijklmnopqrst");
+  platform::String line;
+  platform::ReadInputLine(&line);
+  EXPECT_EQ(S(line), "abcdefghijklmnopqrst");
+  EXPECT_EQ(headless::RowText(20, 11, 15), "abcdefghijklmno");
+  EXPECT_EQ(headless::RowText(20, 26, 10), std::string(10, 'x'));
+  platform::CloseWindow();
+  EXPECT_EQ(headless::Row(20), std::string(80, 'x'));
+}
+
 TEST_F(ConsoleTest, DelayRunsTheVirtualClock) {
   platform::Delay(100);
   platform::Delay(0);
