@@ -165,6 +165,10 @@ void PushKey(platform::KeyCode key, uint64_t at_ms) {
   S().script.push_back(e);
 }
 
+void PushChar(uint8_t c, uint64_t at_ms) {
+  S().script.push_back(Event{at_ms, false, {platform::backend::EventKind::kChar, c}, 0});
+}
+
 void PushKeys(const std::vector<platform::KeyCode>& keys) {
   for (platform::KeyCode k : keys)
     PushKey(k);
@@ -353,6 +357,11 @@ bool KeyWaiting() {
     // Mouse movements are state, not keys: they are not kept waiting.
     if (headless::IsMouseMove(it->event)) {
       it = s.script.erase(it);
+      continue;
+    }
+    // A character that only line input takes would not end a GetKey, so it is no key here.
+    if (it->event.kind != platform::backend::EventKind::kKey || it->event.code == 0) {
+      ++it;
       continue;
     }
     return true;

@@ -31,6 +31,8 @@ const std::string& ErrorOutput();
 // Input script. Events become available when the virtual clock reaches their time (0: at once).
 void PushKey(platform::KeyCode key, uint64_t at_ms = 0);
 void PushKeys(const std::vector<platform::KeyCode>& keys);
+// One typed code page 437 character 128 to 255, the kind that only line input takes.
+void PushChar(uint8_t c, uint64_t at_ms = 0);
 // Each byte of text as a key (bytes 128 to 255 as typed code page 437 characters), then Enter.
 void TypeLine(const std::string& cp437_text);
 // The mouse buttons held from that time on (kLeftButtonDown, kRightButtonDown).

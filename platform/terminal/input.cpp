@@ -201,8 +201,10 @@ InputEvent WaitEvent() {
 
 bool KeyWaiting() {
   Refresh();
+  // Only what GetKey would return at once counts: a typed character beyond ASCII is left to
+  // line input, and reporting it would make a timed wait block on the next key.
   for (size_t i = 0; i < input_.queue.size(); ++i)
-    if (input_.queue[i].kind != InputKind::kMouse) return true;
+    if (input_.queue[i].kind == InputKind::kKey) return true;
   return false;
 }
 

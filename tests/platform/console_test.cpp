@@ -87,4 +87,14 @@ TEST_F(ConsoleTest, KeyWaitingIgnoresMouseMovements) {
   EXPECT_EQ(platform::GetKey(), 'k');
 }
 
+// KeyWaiting promises a key that GetKey returns at once; GetKey leaves such characters to line
+// input, so they are not reported as waiting.
+TEST_F(ConsoleTest, KeyWaitingIgnoresCharactersOnlyLineInputTakes) {
+  headless::PushChar(0x82);
+  EXPECT_FALSE(platform::KeyWaiting());
+  headless::PushKey('k');
+  EXPECT_TRUE(platform::KeyWaiting());
+  EXPECT_EQ(platform::GetKey(), 'k');
+}
+
 }  // namespace

@@ -188,6 +188,15 @@ TEST_F(TimedWaitTest, AKeyEndsTheRunningStepAndIsConsumed) {
   }
 }
 
+// A character that only line input takes is no key for the wait: reading it as one would
+// block until some other key came.
+TEST_F(TimedWaitTest, ATypedCharacterBeyondAsciiNeitherEndsNorHoldsTheWait) {
+  headless::PushChar(0x82, 0);
+  const int code = headless::RunProgram([] { viewer::TimedWait(1000); });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(headless::NowMs(), 900u);
+}
+
 TEST_F(TimedWaitTest, AHeldButtonEndsTheWaitAndResetsTheMouse) {
   headless::SetButtonsAt(platform::kLeftButtonDown, 0);
   headless::RunProgram([] { viewer::TimedWait(10000); });
