@@ -71,7 +71,7 @@ int OpenForReading(const std::string& path, bool block, struct stat* st) {
 std::string ReadWholeFile(const std::string& path) {
   struct stat st;
   int fd = OpenForReading(path, true, &st);
-  return ReadToEnd(fd, path, UINT64_MAX);
+  return ReadToEnd(fd, path, kTextFileLimit);
 }
 
 Bytes ReadDocumentFile(const std::string& path) {

@@ -8,7 +8,12 @@
 
 namespace authoring {
 
-// Throws Error naming the path when the file cannot be read.
+// A section holds at most 790 lines: text inputs beyond this size cannot be a section, and the
+// cap keeps a device such as /dev/zero from being read without end (pipes are still read).
+constexpr uint64_t kTextFileLimit = 64u << 20;
+
+// Reads a text input or manifest of at most kTextFileLimit bytes; throws Error naming the path
+// when the file cannot be read or is larger.
 std::string ReadWholeFile(const std::string& path);
 
 // A document is a stub and at most 250 sections of 50000 bytes with their table: a few MB. The

@@ -54,3 +54,17 @@ TEST(ReadDocumentFile, RefusesAFileOverTheLimit) {
 }
 
 }  // namespace
+
+namespace {
+
+// Text inputs may be pipes, so they are not refused by kind; an endless one stops at the cap.
+TEST(ReadWholeFile, StopsAnEndlessInputAtTheCap) {
+  try {
+    authoring::ReadWholeFile("/dev/zero");
+    ADD_FAILURE() << "/dev/zero was read to an end";
+  } catch (const authoring::Error& e) {
+    EXPECT_EQ(std::string(e.what()), "/dev/zero: is larger than 64 MiB, more than any document");
+  }
+}
+
+}  // namespace
