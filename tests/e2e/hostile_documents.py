@@ -279,7 +279,7 @@ def seeds(corpus):
         "stamped": one_section(bytes(stamped), *reversed(encode(numbered(3)))),
     }
     for name, data in docs.items():
-        write("inspect_fuzz", name, data)
+        write("document_tool_fuzz", name, data)
     # The document target puts a stub of 1024 bytes in front of each input.
     stub = b"\x90" * 1024
     behind_stub = {

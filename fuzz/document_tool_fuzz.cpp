@@ -1,4 +1,4 @@
-// fuzz/inspect_fuzz.cpp - arbitrary files through the tool's inspect, verify and extract.
+// fuzz/document_tool_fuzz.cpp - arbitrary files through the tool's inspect, verify and extract.
 //
 // Properties: ParseDocument and the commands neither crash nor read out of bounds; a file
 // called readable holds every section it counts, each decoded within the viewer's limits;
