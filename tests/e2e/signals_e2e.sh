@@ -142,17 +142,18 @@ else
 fi
 tmx kill-session -t "$pane" >/dev/null 2>&1
 
-# --- A resize to 60 x 20 and back, at every screen: the notice, then the same screen again.
-for screen in "${screens[@]}"; do
+# Runs the document to a screen, disturbs it with the command named (given the pane and the
+# program's pid) and checks that the same screen is painted again and the program still ends
+# normally.
+repaint_case() {
+  local screen=$1 label=$2 disturb=$3 before pid
   new_run
-  label="a resize at the $screen"
   run_in_pane "$pane" "$dir" "$doc"
   if goto_screen "$pane" "$screen"; then
     sleep 0.2
     before=$(screen_of "$pane")
-    tmx resize-window -t "$pane" -x 60 -y 20
-    wait_screen "$pane" 'at least 80 x 25' || fail "$label: no notice on the smaller terminal"
-    tmx resize-window -t "$pane" -x 80 -y 25
+    pid=$(pid_in "$dir")
+    "$disturb" "$pane" "$pid" "$label"
     wait_screen "$pane" "$(marker_of "$screen")" || fail "$label: the screen did not come back"
     sleep 0.2
     [[ "$(screen_of "$pane")" == "$before" ]] || {
@@ -165,31 +166,27 @@ for screen in "${screens[@]}"; do
     fail "$label: the screen did not come"
   fi
   tmx kill-session -t "$pane" >/dev/null 2>&1
-done
+}
 
-# --- SIGTSTP then SIGCONT where no shell stops the program (its process group is orphaned):
-# it gives the terminal back and takes it again at once, and the screen is painted again.
+# A resize to 60 x 20 and back: the notice, then the same screen again.
+shrink_and_grow() {
+  tmx resize-window -t "$1" -x 60 -y 20
+  wait_screen "$1" 'at least 80 x 25' || fail "$3: no notice on the smaller terminal"
+  tmx resize-window -t "$1" -x 80 -y 25
+}
+
+# SIGTSTP then SIGCONT where no shell stops the program (its process group is orphaned): it
+# gives the terminal back and takes it again at once.
+stop_and_continue() {
+  tmx send-keys -t "$1" -l ''  # nothing typed: the program must not depend on a key
+  kill -TSTP "$2"
+  sleep 0.3
+  kill -CONT "$2"
+}
+
 for screen in "${screens[@]}"; do
-  new_run
-  label="SIGTSTP and SIGCONT at the $screen"
-  run_in_pane "$pane" "$dir" "$doc"
-  if goto_screen "$pane" "$screen"; then
-    sleep 0.2
-    before=$(screen_of "$pane")
-    pid=$(pid_in "$dir")
-    tmx send-keys -t "$pane" -l ''  # nothing typed: the program must not depend on a key
-    kill -TSTP "$pid"
-    sleep 0.3
-    kill -CONT "$pid"
-    wait_screen "$pane" "$(marker_of "$screen")" || fail "$label: the screen did not come back"
-    sleep 0.2
-    [[ "$(screen_of "$pane")" == "$before" ]] || fail "$label: the screen was not painted as before"
-    leave_from "$pane" "$screen"
-    check_ended "$pane" "$dir" 0 "$label"
-  else
-    fail "$label: the screen did not come"
-  fi
-  tmx kill-session -t "$pane" >/dev/null 2>&1
+  repaint_case "$screen" "a resize at the $screen" shrink_and_grow
+  repaint_case "$screen" "SIGTSTP and SIGCONT at the $screen" stop_and_continue
 done
 
 # --- SIGTSTP under a job-control shell: the shell gets a normal terminal back; fg continues.
