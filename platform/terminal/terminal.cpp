@@ -388,7 +388,6 @@ bool MouseReporting() {
   return session_.mouse;
 }
 
-
 }  // namespace platform::terminal
 
 namespace platform::backend {
