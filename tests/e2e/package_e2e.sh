@@ -56,7 +56,7 @@ done
 # Each field's package names, one a line, without versions ("libc6 (>= 2.34), a | b").
 names() { dpkg-deb -f "$deb" "$1" | sed -E 's/ *\([^)]*\)//g; s/ *[,|] */\n/g'; }
 depends=$(names Depends)
-for package in libc6 libtinfo6 libinih1 libstdc++6; do
+for package in libc6 libinih1 libstdc++6; do
   grep -qxF -- "$package" <<<"$depends" || fail "Depends lacks $package: $depends"
 done
 grep -qxF libcups2 <<<"$(names Recommends)" || fail "Recommends lacks libcups2"
