@@ -245,4 +245,14 @@ sleep 1
 tmx send-keys -t e2e q
 wait_screen e2e 'exit status 0' || fail "the viewer did not end with status 0"
 
+# No server at all: a socket path where nothing listens, and a port where nothing listens.
+for server in "$work/no-such.sock" "127.0.0.1:1"; do
+  tmx kill-session -t e2e 2>/dev/null || true
+  open_pane e2e "CUPS_SERVER='$server' HOME='$HOME' sh -c '\"\$0\"; echo \"exit status \$?\"; sleep 60' '$doc'" -c "$work"
+  wait_screen e2e '^Line 24 of the printed text' || fail "the document did not open ($server)"
+  not_ready P "no print server at $server"
+  tmx send-keys -t e2e q
+  wait_screen e2e 'exit status 0' || fail "the viewer did not end with status 0 ($server)"
+done
+
 finish
