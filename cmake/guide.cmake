@@ -1,7 +1,7 @@
 # cmake/guide.cmake - the bundled guide, build/selfdoc-guide: a multi-section document about
 # selfdoc itself, made from the text files in docs/guide/ by the authoring tool during every
 # build. Only a build that has both the tool and the viewer stub can make it.
-if(TARGET selfdoc AND TARGET selfdoc-viewer)
+if(TARGET selfdoc AND TARGET selfdoc_stubs)
   set(SELFDOC_GUIDE_DIR ${CMAKE_CURRENT_SOURCE_DIR}/docs/guide)
   # The sections in menu order, each as TITLE=FILE.
   set(SELFDOC_GUIDE_SECTIONS
@@ -24,9 +24,9 @@ if(TARGET selfdoc AND TARGET selfdoc-viewer)
   set(SELFDOC_GUIDE ${CMAKE_BINARY_DIR}/selfdoc-guide)
   add_custom_command(
     OUTPUT ${SELFDOC_GUIDE}
-    COMMAND $<TARGET_FILE:selfdoc> build -o ${SELFDOC_GUIDE} --stub $<TARGET_FILE:selfdoc-viewer>
+    COMMAND $<TARGET_FILE:selfdoc> build -o ${SELFDOC_GUIDE} --stub ${SELFDOC_STUB}
             --title "The selfdoc guide" ${SELFDOC_GUIDE_SECTIONS}
-    DEPENDS selfdoc selfdoc-viewer ${SELFDOC_GUIDE_TEXTS}
+    DEPENDS selfdoc selfdoc_stubs ${SELFDOC_STUB} ${SELFDOC_GUIDE_TEXTS}
     WORKING_DIRECTORY ${SELFDOC_GUIDE_DIR}
     COMMENT "Building the guide document selfdoc-guide"
     VERBATIM)

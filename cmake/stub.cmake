@@ -1,9 +1,76 @@
-# cmake/stub.cmake - stamps the linked viewer stub with its own size as DocumentOffset.
+# cmake/stub.cmake - the viewer stubs: the shipped ones, static and stripped, one per target
+# (cmake/stub/ built with the target's toolchain), and selfdoc-viewer-debug, the stub linked
+# here with debug information for developers. Each is stamped with its own size as
+# DocumentOffset after its last change: stripping shortens the file, so the stamp comes last.
 #
 # The document of a document file begins right behind the stub, so the stub must know its own
 # size; only the finished file knows it, hence a step after linking.
-add_custom_command(TARGET selfdoc-viewer POST_BUILD
-  COMMAND $<TARGET_FILE:selfdoc> stamp $<TARGET_FILE:selfdoc-viewer>
-  COMMENT "Stamping DocumentOffset into selfdoc-viewer"
+#
+# A sanitizer or fuzzing build cannot link statically: there build/selfdoc-viewer is a stamped
+# copy of the debug stub, so that the tests run the instrumented viewer.
+include(ExternalProject)
+
+add_custom_command(TARGET selfdoc-viewer-debug POST_BUILD
+  COMMAND $<TARGET_FILE:selfdoc> stamp $<TARGET_FILE:selfdoc-viewer-debug>
+  COMMENT "Stamping DocumentOffset into selfdoc-viewer-debug"
   VERBATIM)
-add_dependencies(selfdoc-viewer selfdoc)
+add_dependencies(selfdoc-viewer-debug selfdoc)
+
+option(SELFDOC_STATIC_STUBS "Build the shipped static viewer stubs" ON)
+if(SELFDOC_SANITIZE OR SELFDOC_FUZZ)
+  set(SELFDOC_STATIC_STUBS OFF)
+endif()
+
+# The targets a document can be built for, each with its toolchain and its stub's file name in
+# the build root (the install puts them in lib/selfdoc/ under the same names).
+set(SELFDOC_STUB_TARGETS linux-x86_64 linux-aarch64)
+set(SELFDOC_STUB_linux-x86_64_TOOLCHAIN toolchain-x86_64-linux-musl.cmake)
+set(SELFDOC_STUB_linux-x86_64_FILE selfdoc-viewer)
+set(SELFDOC_STUB_linux-aarch64_TOOLCHAIN toolchain-aarch64-linux-gnu.cmake)
+set(SELFDOC_STUB_linux-aarch64_FILE selfdoc-viewer-aarch64)
+set(SELFDOC_STUB_linux-aarch64_NEEDS aarch64-linux-gnu-g++)
+
+set(SELFDOC_STUB ${CMAKE_BINARY_DIR}/selfdoc-viewer)
+set(SELFDOC_STUBS "")
+if(SELFDOC_STATIC_STUBS)
+  foreach(target ${SELFDOC_STUB_TARGETS})
+    set(file ${CMAKE_BINARY_DIR}/${SELFDOC_STUB_${target}_FILE})
+    if(SELFDOC_STUB_${target}_NEEDS)
+      find_program(SELFDOC_${target}_COMPILER ${SELFDOC_STUB_${target}_NEEDS})
+      if(NOT SELFDOC_${target}_COMPILER)
+        message(STATUS "${SELFDOC_STUB_${target}_NEEDS} not found: no ${target} stub "
+                       "(scripts/install-deps.sh installs it)")
+        continue()
+      endif()
+    endif()
+    set(dir ${CMAKE_BINARY_DIR}/stub-${target})
+    ExternalProject_Add(stub-${target}
+      SOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR}/cmake/stub
+      BINARY_DIR ${dir}
+      CMAKE_GENERATOR Ninja
+      CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${CMAKE_CURRENT_SOURCE_DIR}/cmake/${SELFDOC_STUB_${target}_TOOLCHAIN}
+                 -DCMAKE_BUILD_TYPE=MinSizeRel -DSELFDOC_SOURCE_DIR=${CMAKE_CURRENT_SOURCE_DIR}
+                 -DSELFDOC_WERROR=${SELFDOC_WERROR}
+      BUILD_ALWAYS ON
+      INSTALL_COMMAND ""
+      BUILD_BYPRODUCTS ${dir}/selfdoc-viewer
+      USES_TERMINAL_BUILD ON)
+    add_custom_command(OUTPUT ${file}
+      COMMAND ${CMAKE_COMMAND} -E copy ${dir}/selfdoc-viewer ${file}
+      COMMAND $<TARGET_FILE:selfdoc> stamp ${file}
+      DEPENDS stub-${target} ${dir}/selfdoc-viewer selfdoc
+      COMMENT "Stamping DocumentOffset into ${SELFDOC_STUB_${target}_FILE} (${target})"
+      VERBATIM)
+    add_custom_target(selfdoc-viewer-${target} ALL DEPENDS ${file})
+    list(APPEND SELFDOC_STUBS ${file})
+  endforeach()
+  add_custom_target(selfdoc_stubs ALL DEPENDS ${SELFDOC_STUBS})
+else()
+  add_custom_command(OUTPUT ${SELFDOC_STUB}
+    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:selfdoc-viewer-debug> ${SELFDOC_STUB}
+    DEPENDS selfdoc-viewer-debug
+    COMMENT "Copying the debug stub to selfdoc-viewer (no static stub in this build)"
+    VERBATIM)
+  add_custom_target(selfdoc_stubs ALL DEPENDS ${SELFDOC_STUB})
+  set(SELFDOC_STUBS ${SELFDOC_STUB})
+endif()

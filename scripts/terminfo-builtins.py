@@ -8,11 +8,11 @@ import subprocess
 import sys
 
 TERMS = ["xterm-256color", "xterm", "screen", "tmux-256color", "linux", "vt100", "vt220"]
-FLAGS = ["am", "bce", "xenl", "msgr", "km"]
-NUMBERS = ["cols", "lines", "colors", "pairs", "it"]
-STRINGS = ("cup home csr ind ri indn rin el el1 ed ech cuf cub cud cuu cuf1 cub1 cud1 cuu1 cr "
-           "hpa vpa clear bel sgr0 sgr setaf setab op bold dim rev blink smso rmso smul rmul "
-           "smacs rmacs acsc civis cnorm smcup rmcup kmous").split()
+FLAGS = ["am", "bce", "xenl"]
+NUMBERS = ["cols", "lines", "colors"]
+# What the backend asks for, and a few more that any writer of a screen needs.
+STRINGS = ("cup home csr ind ri indn rin el el1 ed ech cuf cuu1 cud1 cub1 cr clear bel sgr0 "
+           "setaf setab op bold rev civis cnorm smcup rmcup kmous").split()
 
 
 def decode(value):

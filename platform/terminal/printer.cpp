@@ -14,6 +14,7 @@
 // form feeds kept as controls.
 //
 // The job and the texts are fixed buffers, so that the viewer stub needs no C++ runtime library.
+#include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -54,15 +55,15 @@ constexpr size_t kJobCapacity = 128 * 1024;
 constexpr int kDefaultPort = 631;
 
 struct Server {
-  char path[108] = "";  // a local socket, or
+  char path[256] = "";  // a local socket, or
   char host[256] = "";  // a host name and port
   int port = kDefaultPort;
 };
 
 struct Destination {
   char name[128] = "";
-  char uri[300] = "";
-  char resource[300] = "";
+  char uri[440] = "";
+  char resource[420] = "";
   bool raw = false;
 };
 
@@ -167,33 +168,54 @@ Server FindServer() {
   return s;
 }
 
+int ConnectTo(int family, const sockaddr* address, socklen_t length) {
+  const int fd = socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd >= 0 && connect(fd, address, length) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 int Connect(const Server& s) {
   int fd = -1;
   if (s.path[0] != 0) {
-    fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un address{};
+    // A path the address cannot hold whole would name another socket.
+    if (std::strlen(s.path) >= sizeof address.sun_path) return -1;
+    fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     address.sun_family = AF_UNIX;
-    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", s.path);
+    std::memcpy(address.sun_path, s.path, std::strlen(s.path) + 1);
     if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
       close(fd);
       fd = -1;
     }
   } else {
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    char port[8];
-    std::snprintf(port, sizeof port, "%d", s.port);
-    addrinfo* found = nullptr;
-    if (getaddrinfo(s.host, port, &hints, &found) != 0) return -1;
-    for (addrinfo* a = found; a != nullptr && fd < 0; a = a->ai_next) {
-      fd = socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
-      if (fd >= 0 && connect(fd, a->ai_addr, a->ai_addrlen) != 0) {
-        close(fd);
-        fd = -1;
-      }
+    // localhost and numeric addresses are connected to directly: a static C library that
+    // resolves names through loaded modules is then never asked.
+    const char* host = std::strcmp(s.host, "localhost") == 0 ? "127.0.0.1" : s.host;
+    sockaddr_in v4{};
+    sockaddr_in6 v6{};
+    if (inet_pton(AF_INET, host, &v4.sin_addr) == 1) {
+      v4.sin_family = AF_INET;
+      v4.sin_port = htons(static_cast<uint16_t>(s.port));
+      fd = ConnectTo(AF_INET, reinterpret_cast<sockaddr*>(&v4), sizeof v4);
+    } else if (inet_pton(AF_INET6, host, &v6.sin6_addr) == 1) {
+      v6.sin6_family = AF_INET6;
+      v6.sin6_port = htons(static_cast<uint16_t>(s.port));
+      fd = ConnectTo(AF_INET6, reinterpret_cast<sockaddr*>(&v6), sizeof v6);
+    } else {
+      addrinfo hints{};
+      hints.ai_family = AF_UNSPEC;
+      hints.ai_socktype = SOCK_STREAM;
+      char port[8];
+      std::snprintf(port, sizeof port, "%d", s.port);
+      addrinfo* found = nullptr;
+      if (getaddrinfo(s.host, port, &hints, &found) != 0) return -1;
+      for (addrinfo* a = found; a != nullptr && fd < 0; a = a->ai_next)
+        fd = ConnectTo(a->ai_family, a->ai_addr, a->ai_addrlen);
+      freeaddrinfo(found);
     }
-    freeaddrinfo(found);
   }
   if (fd < 0) return -1;
   // A server that stops answering must not hold the viewer for ever.
@@ -230,8 +252,12 @@ long ReadResponse(int fd) {
   }
   const char* text = reinterpret_cast<const char*>(response_);
   const char* end = static_cast<const char*>(memmem(text, length, "\r\n\r\n", 4));
+  // The status line: "HTTP/1.1 200 OK".
   int code = 0;
-  if (end == nullptr || std::sscanf(text, "HTTP/%*d.%*d %d", &code) != 1) {
+  const char* blank =
+      end != nullptr ? static_cast<const char*>(std::memchr(text, ' ', 16)) : nullptr;
+  if (blank != nullptr && std::strncmp(text, "HTTP/", 5) == 0) code = std::atoi(blank + 1);
+  if (code <= 0) {
     SetError(length == 0 ? "the print server did not answer"
                          : "the print server's answer is garbled");
     return -1;

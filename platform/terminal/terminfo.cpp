@@ -88,7 +88,7 @@ struct Part {
 struct Description {
   bool loaded = false;
   const BuiltinTerminal* builtin = nullptr;
-  int number_size = 2;
+  int number_size = 0;  // 2 or 4; zero-filled, so that the record costs no file space
   Part standard;
   Part extended;
   char source[PATH_MAX + 32] = "";
