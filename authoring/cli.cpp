@@ -20,6 +20,7 @@
 #include "authoring/error.hpp"
 #include "authoring/files.hpp"
 #include "authoring/manifest.hpp"
+#include "authoring/stubs.hpp"
 #include "authoring/text_input.hpp"
 
 #ifndef SELFDOC_VERSION
@@ -37,6 +38,7 @@ constexpr const char* kCommandLine = "command line";
 struct BuildOptions {
   std::string output;
   std::string stub;
+  std::string target;
   std::string manifest;
   std::optional<std::string> title;
   std::string title_colors, backdrop_colors, backdrop_char, text_colors, status_colors, print;
@@ -163,37 +165,34 @@ Bytes ReadStub(const std::string& stub_path) {
   return stub;
 }
 
-// The places where the tool looks for the stub, in order: beside the tool (the build tree) and
-// ../lib/selfdoc (an installed tool), both taken from the tool's real path, so that a link to
-// the tool elsewhere still finds them. Empty when the tool's own path cannot be resolved.
-std::vector<fs::path> StubCandidates(const std::string& tool_path) {
-  std::error_code ec;
-  fs::path real = fs::canonical(tool_path, ec);
-  if (ec) return {};
-  fs::path folder = real.parent_path();
-  return {folder / "selfdoc-viewer",
-          (folder / ".." / "lib" / "selfdoc" / "selfdoc-viewer").lexically_normal()};
-}
-
-// The --version text: the version, then the stub that build would take without --stub.
-std::string VersionText(const std::string& tool_path) {
-  std::string text = std::string("selfdoc ") + SELFDOC_VERSION + "\n";
-  std::string stub_path = FindStub(tool_path);
+// One target's line of --version: where its stub is, or where it was looked for.
+std::string StubLine(const std::string& tool_path, const StubTarget& target, bool is_default) {
+  std::string text = std::string(target.name) + (is_default ? " (default)" : "") + ": ";
+  std::string stub_path = FindStub(tool_path, target);
   if (stub_path.empty()) {
-    text += "viewer stub: none found";
-    std::vector<fs::path> candidates = StubCandidates(tool_path);
+    text += "none found";
+    std::vector<fs::path> candidates = StubCandidates(tool_path, target);
     for (size_t n = 0; n < candidates.size(); ++n)
       text += (n == 0 ? " (looked for " : " and ") + candidates[n].string();
     if (!candidates.empty()) text += ")";
-    return text + "; build needs --stub PATH";
+    return is_default ? text + "; build needs --stub PATH" : text;
   }
   try {
     Bytes stub = ReadStub(stub_path);
-    return text + "viewer stub: " + stub_path + " (" + std::to_string(stub.size()) +
-           " bytes, DocumentOffset " + std::to_string(stub.size()) + ")";
+    return text + stub_path + " (" + std::to_string(stub.size()) + " bytes, DocumentOffset " +
+           std::to_string(stub.size()) + ")";
   } catch (const Error& error) {
-    return text + "viewer stub: unusable: " + error.what();
+    return text + "unusable: " + error.what();
   }
+}
+
+// The --version text: the version, then each target with the stub that build takes for it
+// without --stub, the default target first.
+std::string VersionText(const std::string& tool_path) {
+  std::string text = std::string("selfdoc ") + SELFDOC_VERSION;
+  for (const StubTarget& target : StubTargets())
+    text += "\n" + StubLine(tool_path, target, &target == &DefaultTarget());
+  return text;
 }
 
 int Build(const BuildOptions& o, std::ostream& err, const std::string& tool_path) {
@@ -272,9 +271,13 @@ int Build(const BuildOptions& o, std::ostream& err, const std::string& tool_path
   if (sections.size() == 1 && (o.title || (manifest && manifest->document_title)))
     err << "selfdoc: warning: a one-section document has no document title; it is not stored\n";
 
-  std::string stub_path = o.stub.empty() ? FindStub(tool_path) : o.stub;
+  const StubTarget* target = o.target.empty() ? &DefaultTarget() : FindTarget(o.target);
+  if (target == nullptr)
+    throw Error("--target: '" + o.target + "' is not a target (" + TargetNames() + ")");
+  std::string stub_path = o.stub.empty() ? FindStub(tool_path, *target) : o.stub;
   if (stub_path.empty())
-    throw Error("no viewer stub beside the tool or in ../lib/selfdoc; give --stub PATH");
+    throw Error(std::string("no viewer stub for ") + target->name + " (" + target->file +
+                ") beside the tool or in ../lib/selfdoc; give --stub PATH");
   Bytes stub = ReadStub(stub_path);
   Bytes file = WriteDocument(stub, document, sections);
   WriteFileAtomically(o.output, std::string(file.begin(), file.end()), true);
@@ -381,11 +384,7 @@ void AddOffsetOption(CLI::App* sub, ReadOptions* o) {
 }  // namespace
 
 std::string FindStub(const std::string& tool_path) {
-  std::error_code ec;
-  for (const fs::path& candidate : StubCandidates(tool_path)) {
-    if (fs::is_regular_file(candidate, ec)) return candidate.string();
-  }
-  return "";
+  return FindStub(tool_path, DefaultTarget());
 }
 
 int RunSelfdoc(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
@@ -394,7 +393,7 @@ int RunSelfdoc(const std::vector<std::string>& args, std::ostream& out, std::ost
                "selfdoc");
   app.set_version_flag(
       "--version", [&tool_path] { return VersionText(tool_path); },
-      "Show the version and the viewer stub that build takes by default");
+      "Show the version and, for each target, the viewer stub that build takes");
   app.require_subcommand(1);
 
   BuildOptions build;
@@ -407,6 +406,9 @@ int RunSelfdoc(const std::vector<std::string>& args, std::ostream& out, std::ost
   b->add_option("--stub", build.stub,
                 "the viewer stub (default: selfdoc-viewer beside this tool, or "
                 "../lib/selfdoc/selfdoc-viewer)");
+  b->add_option("--target", build.target,
+                "the machines the document runs on: " + TargetNames() +
+                    " (default: " + DefaultTarget().name + ", this machine's)");
   b->add_option("--manifest", build.manifest, "an INI file of document and section settings");
   b->add_option("--title", build.title, "the document title (at most 60 characters)");
   b->add_option("--title-colors", build.title_colors,

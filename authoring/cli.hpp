@@ -17,8 +17,9 @@ constexpr int kExitUsage = 2;  // the command line itself is wrong
 int RunSelfdoc(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                const std::string& tool_path);
 
-// The stub beside the tool (DIR/selfdoc-viewer) or installed (DIR/../lib/selfdoc/selfdoc-viewer),
-// DIR being the folder of the tool's real path; empty when neither exists.
+// The stub of the default target beside the tool (DIR/selfdoc-viewer) or installed
+// (DIR/../lib/selfdoc/selfdoc-viewer), DIR being the folder of the tool's real path; empty when
+// neither exists. authoring/stubs.hpp has the other targets.
 std::string FindStub(const std::string& tool_path);
 
 }  // namespace authoring

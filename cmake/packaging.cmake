@@ -1,6 +1,7 @@
-# Installing and packaging: the tool in bin/, the stub in lib/selfdoc/ where the tool looks for
-# it, the manual page and the bundled guide. The stub is copied byte for byte, never stripped or
-# relinked (install(PROGRAMS), not install(TARGETS), and CPACK_STRIP_FILES off): its size is the
+# Installing and packaging: the tool in bin/, the stubs (one per target) in lib/selfdoc/ where
+# the tool looks for them, the manual page and the bundled guide. A stub is copied byte for
+# byte, never stripped or relinked (install(PROGRAMS), not install(TARGETS), and
+# CPACK_STRIP_FILES off): it was stripped before it was stamped, and its size is the
 # DocumentOffset of every document built from it.
 include(GNUInstallDirs)
 
@@ -51,8 +52,9 @@ find_program(DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1, libtinfo6, libinih1")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1, libinih1")
 endif()
-# libcups is loaded only when the reader first prints, so the package scan cannot see it.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libcups2")
+# The stubs are static and need nothing; the tool's libraries are found by the scan. A document
+# prints through a CUPS server, which it reaches by IPP without any library of CUPS.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cups")
 include(CPack)

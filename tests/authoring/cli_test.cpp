@@ -2,6 +2,8 @@
 // refusals, and documents read back by the viewer's own reader and decoder.
 #include "authoring/cli.hpp"
 
+#include "authoring/stubs.hpp"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -270,23 +272,23 @@ TEST_F(SelfdocTest, VersionNamesTheStubInUse) {
       {"beside the tool",
        {"bin/selfdoc-viewer"},
        "",
-       "viewer stub: DIR/bin/selfdoc-viewer (1000 bytes, DocumentOffset 1000)"},
+       "linux-x86_64 (default): DIR/bin/selfdoc-viewer (1000 bytes, DocumentOffset 1000)"},
       {"installed",
        {"lib/selfdoc/selfdoc-viewer"},
        "",
-       "viewer stub: DIR/lib/selfdoc/selfdoc-viewer (1000 bytes, DocumentOffset 1000)"},
+       "linux-x86_64 (default): DIR/lib/selfdoc/selfdoc-viewer (1000 bytes, DocumentOffset 1000)"},
       {"beside comes first",
        {"bin/selfdoc-viewer", "lib/selfdoc/selfdoc-viewer"},
        "",
-       "viewer stub: DIR/bin/selfdoc-viewer (1000 bytes, DocumentOffset 1000)"},
+       "linux-x86_64 (default): DIR/bin/selfdoc-viewer (1000 bytes, DocumentOffset 1000)"},
       {"through a link, from the real path",
        {"lib/selfdoc/selfdoc-viewer"},
        "usr/local/bin/selfdoc",
-       "viewer stub: DIR/lib/selfdoc/selfdoc-viewer (1000 bytes, DocumentOffset 1000)"},
+       "linux-x86_64 (default): DIR/lib/selfdoc/selfdoc-viewer (1000 bytes, DocumentOffset 1000)"},
       {"none",
        {},
        "",
-       "viewer stub: none found (looked for DIR/bin/selfdoc-viewer and "
+       "linux-x86_64 (default): none found (looked for DIR/bin/selfdoc-viewer and "
        "DIR/lib/selfdoc/selfdoc-viewer); build needs --stub PATH"},
   };
   namespace fs = std::filesystem;
@@ -311,8 +313,48 @@ TEST_F(SelfdocTest, VersionNamesTheStubInUse) {
     Result r = Run({"--version"}, tool);
     EXPECT_EQ(r.code, 0);
     ASSERT_EQ(r.out.rfind("selfdoc ", 0), 0u) << r.out;
-    EXPECT_EQ(r.out.substr(r.out.find('\n') + 1), expected + "\n");
+    // The default target's line comes first, after the version.
+    const size_t first = r.out.find('\n') + 1;
+    EXPECT_EQ(r.out.substr(first, r.out.find('\n', first) - first), expected);
   }
+}
+
+// Every target has its line, and build takes the stub of the target it is given.
+TEST_F(SelfdocTest, TargetsAndTheirStubs) {
+  if (std::string(authoring::DefaultTarget().name) != "linux-x86_64")
+    GTEST_SKIP() << "the cases are written for an x86-64 tool";
+  namespace fs = std::filesystem;
+  TempDir root;
+  const std::string real = fs::canonical(root.path()).string();
+  fs::create_directories(root.path() / "lib" / "selfdoc");
+  fs::create_directories(root.path() / "bin");
+  WriteFile(root / "bin/selfdoc", "");
+  WriteStub(root / "lib/selfdoc/selfdoc-viewer-aarch64");
+  const std::string tool = root / "bin/selfdoc";
+  Result v = Run({"--version"}, tool);
+  EXPECT_EQ(v.code, 0);
+  EXPECT_NE(v.out.find("\nlinux-x86_64 (default): none found (looked for " + real +
+                       "/bin/selfdoc-viewer and " + real +
+                       "/lib/selfdoc/selfdoc-viewer); build needs --stub PATH\n"),
+            std::string::npos)
+      << v.out;
+  EXPECT_NE(v.out.find("\nlinux-aarch64: " + real +
+                       "/lib/selfdoc/selfdoc-viewer-aarch64 (1000 bytes, DocumentOffset 1000)\n"),
+            std::string::npos)
+      << v.out;
+
+  const std::string text = dir_ / "intro.txt";
+  Result arm = Run({"build", "--target", "linux-aarch64", "-o", dir_ / "arm", text}, tool);
+  EXPECT_EQ(arm.code, 0) << arm.err;
+  EXPECT_EQ(Run({"verify", dir_ / "arm"}).code, 0);
+  Result x86 = Run({"build", "--target", "linux-x86_64", "-o", dir_ / "x86", text}, tool);
+  EXPECT_EQ(x86.code, authoring::kExitError);
+  EXPECT_NE(x86.err.find("no viewer stub for linux-x86_64"), std::string::npos) << x86.err;
+  Result bad = Run({"build", "--target", "dos9", "-o", dir_ / "x", text}, tool);
+  EXPECT_EQ(bad.code, authoring::kExitError);
+  EXPECT_NE(bad.err.find("--target: 'dos9' is not a target (linux-x86_64, linux-aarch64)"),
+            std::string::npos)
+      << bad.err;
 }
 
 TEST_F(SelfdocTest, VersionTellsOfAnUnusableStub) {
@@ -321,7 +363,7 @@ TEST_F(SelfdocTest, VersionTellsOfAnUnusableStub) {
   WriteFile(dir_ / "selfdoc", "");
   Result r = Run({"--version"}, dir_ / "selfdoc");
   EXPECT_EQ(r.code, 0);
-  EXPECT_NE(r.out.find("\nviewer stub: unusable: "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\nlinux-x86_64 (default): unusable: "), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("stamped DocumentOffset is 1000 but it has"), std::string::npos) << r.out;
 }
 

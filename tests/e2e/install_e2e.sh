@@ -27,6 +27,10 @@ stub="$prefix/lib/selfdoc/selfdoc-viewer"
 [[ -x "$tool" ]] || fail "bin/selfdoc is not installed"
 [[ -x "$stub" ]] || fail "lib/selfdoc/selfdoc-viewer is not installed"
 cmp -s "$stub" "$build/selfdoc-viewer" || fail "the installed stub differs from the built one"
+if [[ -f "$build/selfdoc-viewer-aarch64" ]]; then
+  cmp -s "$prefix/lib/selfdoc/selfdoc-viewer-aarch64" "$build/selfdoc-viewer-aarch64" ||
+    fail "the installed aarch64 stub differs from the built one"
+fi
 if [[ -f "$build/selfdoc.1" ]]; then
   [[ -f "$prefix/share/man/man1/selfdoc.1.gz" ]] || fail "the manual page is not installed"
 fi
@@ -37,8 +41,14 @@ fi
 
 size=$(stat -c %s "$stub")
 version=$("$tool" --version)
-grep -qxF "viewer stub: $stub ($size bytes, DocumentOffset $size)" <<<"$version" ||
+grep -qxF "linux-x86_64 (default): $stub ($size bytes, DocumentOffset $size)" <<<"$version" ||
   fail "--version does not name the installed stub: $version"
+if [[ -f "$build/selfdoc-viewer-aarch64" ]]; then
+  arm="$prefix/lib/selfdoc/selfdoc-viewer-aarch64"
+  arm_size=$(stat -c %s "$arm")
+  grep -qxF "linux-aarch64: $arm ($arm_size bytes, DocumentOffset $arm_size)" <<<"$version" ||
+    fail "--version does not name the installed aarch64 stub: $version"
+fi
 
 # A document built from another folder, by relative names, with no options at all.
 mkdir "$work/elsewhere"

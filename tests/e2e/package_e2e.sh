@@ -46,33 +46,39 @@ deb=${debs[0]}
 # The file list: the tool, the stub where the tool looks for it, and the manual page.
 contents=$(dpkg-deb -c "$deb" | awk '{ print $NF }')
 expected=(./usr/bin/selfdoc ./usr/lib/selfdoc/selfdoc-viewer)
+[[ -f "$build/selfdoc-viewer-aarch64" ]] && expected+=(./usr/lib/selfdoc/selfdoc-viewer-aarch64)
 [[ -f "$build/selfdoc.1" ]] && expected+=(./usr/share/man/man1/selfdoc.1.gz)
 for path in "${expected[@]}"; do
   grep -qxF -- "$path" <<<"$contents" || fail "the package lacks $path"
 done
 
-# The dependencies: what the programs link (when dpkg-shlibdeps could find them) and libcups2,
-# which the viewer loads only to print, as a recommendation.
+# The dependencies: what the tool links (when dpkg-shlibdeps could find them); the stubs are
+# static and bring none, and printing needs a CUPS server, no library of it.
 # Each field's package names, one a line, without versions ("libc6 (>= 2.34), a | b").
 names() { dpkg-deb -f "$deb" "$1" | sed -E 's/ *\([^)]*\)//g; s/ *[,|] */\n/g'; }
 depends=$(names Depends)
 for package in libc6 libinih1 libstdc++6; do
   grep -qxF -- "$package" <<<"$depends" || fail "Depends lacks $package: $depends"
 done
-grep -qxF libcups2 <<<"$(names Recommends)" || fail "Recommends lacks libcups2"
+for package in libtinfo6 libcups2; do
+  grep -qxF -- "$package" <<<"$depends" && fail "Depends names $package: $depends"
+done
+grep -qxF cups <<<"$(names Suggests)" || fail "Suggests lacks cups"
 [[ "$(dpkg-deb -f "$deb" Package)" == selfdoc ]] || fail "the package is not called selfdoc"
 
 # The packaged stub is the built one, byte for byte: stripping it would break every document.
 root="$work/root"
 dpkg-deb -x "$deb" "$root"
-cmp "$root/usr/lib/selfdoc/selfdoc-viewer" "$build/selfdoc-viewer" ||
-  fail "the packaged stub differs from the built one"
+for file in selfdoc-viewer selfdoc-viewer-aarch64; do
+  [[ -f "$build/$file" ]] || continue
+  cmp "$root/usr/lib/selfdoc/$file" "$build/$file" || fail "the packaged $file differs from the built one"
+done
 
 # The packaged tool, unpacked anywhere, takes the packaged stub without --stub.
 stub="$root/usr/lib/selfdoc/selfdoc-viewer"
 size=$(stat -c %s "$stub")
 version=$("$root/usr/bin/selfdoc" --version)
-grep -qxF "viewer stub: $stub ($size bytes, DocumentOffset $size)" <<<"$version" ||
+grep -qxF "linux-x86_64 (default): $stub ($size bytes, DocumentOffset $size)" <<<"$version" ||
   fail "the packaged tool does not name the packaged stub: $version"
 printf 'A packaged line\n' >"$work/text.txt"
 "$root/usr/bin/selfdoc" build -o "$work/doc" "$work/text.txt" &&
