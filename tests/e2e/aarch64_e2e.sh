@@ -17,7 +17,7 @@ for need in "$tool" "$stub"; do
   [[ -x "$need" ]] || { echo "$name: skipped: $need is not built" >&2; exit 77; }
 done
 for need in tmux qemu-aarch64-static; do
-  command -v "$need" >/dev/null 2>&1 ||
+  [[ -n $(command -v "$need") ]] ||
     { echo "$name: skipped: $need is not installed (scripts/install-deps.sh)" >&2; exit 77; }
 done
 qemu=$(command -v qemu-aarch64-static)
@@ -30,15 +30,15 @@ cd "$work"
 for i in $(seq 1 100); do
   if [[ $i -eq 60 ]]; then echo "Line 60 holds the NeedLe to find"; else echo "Line $i of the arm text"; fi
 done >text.txt
-"$tool" build --target linux-aarch64 --print on -o doc text.txt >/dev/null
-file doc 2>/dev/null | grep -q 'aarch64' || fail_stop "the document is not an aarch64 program"
+"$tool" build --target linux-aarch64 --print on -o doc text.txt
+file doc | grep -q 'aarch64' || fail_stop "the document is not an aarch64 program"
 printf 'Alpha line 1\n' >A.txt
 printf 'Bravo line 1\nBravo line 2\n' >B.txt
-"$tool" build --target linux-aarch64 -o menu --title "Arm menu" A.txt B.txt >/dev/null
+"$tool" build --target linux-aarch64 -o menu --title "Arm menu" A.txt B.txt
 
 # Runs a document under the emulator in a fresh pane; its exit status lands in DOC.status.
 run() {
-  tmx kill-session -t e2e >/dev/null 2>&1 || true
+  tmx kill-session -t e2e 2>"$work/kill.err" || true
   rm -f "$work/$1.status"
   open_pane e2e "sh -c '\"\$0\" ./$1; echo \$? >$1.status; sleep 60' '$qemu'" -c "$work"
 }

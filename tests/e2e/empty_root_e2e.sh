@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# tests/e2e/empty_root_e2e.sh - a document needs nothing but itself: it runs in a root folder
+# that holds only the document (no C library, no terminfo, no /proc, no /dev), in tmux, and
+# shows its first screen, scrolls and ends with exit status 0.
+#
+# The root is entered with chroot, or with unshare where chroot is not allowed. Usage:
+# empty_root_e2e.sh BUILD_DIR [SOURCE_DIR]. Exits 77 (skipped) when neither can be used, or
+# without the stub or tmux.
+set -euo pipefail
+
+name=empty_root_e2e
+build=$(cd "${1:-build}" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+tool="$build/selfdoc"
+stub="$build/selfdoc-viewer"
+source "$here/tmux_harness.sh"
+skip77() { echo "$name: skipped: $*" >&2; exit 77; }
+for need in "$tool" "$stub"; do [[ -x "$need" ]] || skip77 "$need is not built"; done
+[[ -n $(command -v tmux) ]] || skip77 "tmux is not installed (scripts/install-deps.sh)"
+# A sanitizer build's stub is dynamic: it cannot run alone.
+file "$stub" | grep -q 'statically linked' || skip77 "$stub is not a static program"
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/empty-root-e2e.XXXXXX")
+trap harness_cleanup EXIT
+on_failure() { show_screen e2e; }
+
+for i in $(seq 1 60); do echo "Line $i of the lonely text"; done >"$work/text.txt"
+root="$work/root"
+mkdir "$root"
+"$tool" build -o "$root/doc" "$work/text.txt"
+[[ "$(ls -A "$root")" == doc ]] || fail_stop "the root holds more than the document"
+
+# How to enter the root: the first way that runs the document there. Run with no terminal it
+# refuses at once with ENOTTY (25): that status shows it ran.
+probe() { "$@" /doc <"$work/text.txt" >"$work/probe.out" 2>&1; }
+enter=()
+if probe chroot "$root"; [[ $? -eq 25 ]]; then
+  enter=(chroot "$root")
+elif [[ -n $(command -v unshare) ]] && { probe unshare -r --root="$root"; [[ $? -eq 25 ]]; }; then
+  enter=(unshare -r --root="$root")
+else
+  skip77 "neither chroot nor unshare can enter a root folder here"
+fi
+printf -v entry '%q ' "${enter[@]}"
+
+# No terminfo anywhere: none in the root, and nothing in the environment points elsewhere.
+start_server
+tmx new-session -d -s e2e -x 80 -y 25 -c "$work" \
+  "env -i TERM=xterm-256color sh -c '$entry /doc; echo \$? >\"$work/status\"; sleep 60'"
+
+wait_screen e2e 'Top= 1/60' 20 || fail_stop "the first screen did not appear"
+[[ "$(row_of e2e 1)" == "Line 1 of the lonely text"* ]] || fail "row 1 is not line 1"
+[[ "$(row_of e2e 24)" == "Line 24 of the lonely text"* ]] || fail "row 24 is not line 24"
+# The colours of the built-in description: the text stands on blue.
+tmx capture-pane -p -e -t e2e | sed -n 1p | grep -Eq '(\[|;)(44|48;5;4)(;|m)' ||
+  fail "the text is not drawn on blue"
+tmx send-keys -t e2e NPage
+wait_screen e2e 'Top= 25/60' || fail "PgDn did not move to line 25"
+[[ "$(row_of e2e 1)" == "Line 25 of the lonely text"* ]] || fail "after PgDn row 1 is not line 25"
+tmx send-keys -t e2e q
+wait_file "$work/status" 10 || fail_stop "the viewer did not end on Q"
+[[ "$(cat "$work/status")" == 0 ]] || fail "exit status $(cat "$work/status"), not 0"
+finish
