@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# tests/e2e/reproducible_e2e.sh - the stubs are reproducible: the source copied to two folders
+# of different names and built in each gives byte-identical stubs, the same as the build's own;
+# and the same inputs give a byte-identical document, whenever and wherever it is built.
+#
+# Usage: reproducible_e2e.sh BUILD_DIR SOURCE_DIR. Slow (two builds of the stubs). Exits 77
+# (skipped) without the built tool and stub.
+set -euo pipefail
+
+name=reproducible_e2e
+build=$(cd "${1:?usage: reproducible_e2e.sh BUILD_DIR SOURCE_DIR}" && pwd)
+source_dir=$(cd "${2:?usage: reproducible_e2e.sh BUILD_DIR SOURCE_DIR}" && pwd)
+tool="$build/selfdoc"
+for need in "$tool" "$build/selfdoc-viewer"; do
+  [[ -x "$need" ]] || { echo "$name: skipped: $need is not built" >&2; exit 77; }
+done
+work=$(mktemp -d "${TMPDIR:-/tmp}/reproducible-e2e.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "$name: FAIL: $*" >&2; failures=$((failures + 1)); }
+
+targets=(linux-x86_64:toolchain-x86_64-linux-musl.cmake:selfdoc-viewer)
+[[ -n $(command -v aarch64-linux-gnu-g++) ]] &&
+  targets+=(linux-aarch64:toolchain-aarch64-linux-gnu.cmake:selfdoc-viewer-aarch64)
+
+# Two copies of the stub's sources, under paths of different lengths, each built on its own.
+for copy in one a-longer-second-copy; do
+  tree="$work/$copy/src"
+  mkdir -p "$tree"
+  (cd "$source_dir" && cp -R cmake startup decode viewer menu platform "$tree/")
+  for entry in "${targets[@]}"; do
+    IFS=: read -r target toolchain file <<<"$entry"
+    dir="$work/$copy/build-$target"
+    if ! cmake -S "$tree/cmake/stub" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
+      -DCMAKE_TOOLCHAIN_FILE="$tree/cmake/$toolchain" -DSELFDOC_SOURCE_DIR="$tree" \
+      >"$work/$copy-$target.log" 2>&1 || ! cmake --build "$dir" --parallel 4 >>"$work/$copy-$target.log" 2>&1; then
+      cat "$work/$copy-$target.log" >&2
+      fail "the $target stub of copy $copy did not build"
+      continue
+    fi
+    cp "$dir/selfdoc-viewer" "$work/$copy/$file"
+    "$tool" stamp "$work/$copy/$file"
+  done
+done
+for entry in "${targets[@]}"; do
+  IFS=: read -r target toolchain file <<<"$entry"
+  cmp "$work/one/$file" "$work/a-longer-second-copy/$file" ||
+    fail "the $target stubs built in two folders differ"
+  # The build's own stub, when it is a shipped one (a sanitizer build's is not).
+  if [[ -f "$build/$file" ]] && file "$build/$file" | grep -q 'statically linked'; then
+    cmp "$work/one/$file" "$build/$file" || fail "the build's $target stub differs from a fresh one"
+  fi
+  strings -a "$work/one/$file" | grep -F -e "$work" -e "$source_dir" &&
+    fail "the $target stub holds a path of the build"
+done
+
+# The same inputs, built at another time from another folder to another name: the same bytes.
+mkdir -p "$work/texts" "$work/elsewhere"
+printf 'The same text\nin two lines\n' >"$work/texts/a.txt"
+printf 'A second section\n' >"$work/texts/b.txt"
+(cd "$work/texts" && "$tool" build --stub "$work/one/selfdoc-viewer" -o "$work/doc1" --title T a.txt b.txt)
+sleep 1
+touch "$work/texts/a.txt"
+(cd "$work/elsewhere" && "$tool" build --stub "$work/a-longer-second-copy/selfdoc-viewer" \
+  -o "$work/elsewhere/doc2" --title T ../texts/a.txt ../texts/b.txt)
+cmp "$work/doc1" "$work/elsewhere/doc2" || fail "the same inputs gave two different documents"
+strings -a "$work/doc1" | grep -F -e "$work" -e "$source_dir" &&
+  fail "the document holds a path of the machine that built it"
+
+[[ $failures -eq 0 ]] || { echo "$name: $failures check(s) failed" >&2; exit 1; }
+echo "$name: passed"
