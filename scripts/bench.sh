@@ -23,4 +23,13 @@ if [[ -x "$dir/selfdoc" && -x "$dir/selfdoc-viewer" ]]; then
 else
   echo "(no viewer or authoring tool in $dir: the pager against itself)"
 fi
-exec python3 bench/pty_bench.py "${args[@]}" "$@"
+python3 bench/pty_bench.py "${args[@]}" "$@"
+# The shipped static stub against the dynamic one of the same sources (selfdoc-viewer-debug);
+# BENCH_OLD_STUB adds another, such as a stub of an earlier version.
+if [[ -x "$dir/selfdoc" && -x "$dir/selfdoc-viewer" && -x "$dir/selfdoc-viewer-debug" ]]; then
+  echo
+  echo "== the static stub against the dynamic one"
+  stubs=(--stub "static=$dir/selfdoc-viewer" --stub "dynamic=$dir/selfdoc-viewer-debug")
+  [[ -n ${BENCH_OLD_STUB:-} ]] && stubs+=(--stub "old=$BENCH_OLD_STUB")
+  python3 bench/stub_bench.py --selfdoc "$dir/selfdoc" "${stubs[@]}"
+fi
