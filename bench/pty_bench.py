@@ -441,9 +441,12 @@ def report_cells(progs, results, out):
 def shared_libraries(path):
     """The shared libraries a program loads at start (each costs memory and start-up time)."""
     try:
-        text = subprocess.run(["ldd", path], capture_output=True, text=True).stdout
+        ldd = subprocess.run(["ldd", path], capture_output=True, text=True)
     except OSError:
         return "?"
+    text = ldd.stdout
+    if "not a dynamic executable" in ldd.stdout + ldd.stderr:
+        return "nothing (static)"
     names = [line.split()[0] for line in text.splitlines() if "=>" in line]
     return " ".join(n.split(".so")[0] for n in names) or "?"
 
