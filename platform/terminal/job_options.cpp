@@ -48,8 +48,7 @@ bool IsOneOf(const char* name, const char* const* list) {
   return false;
 }
 
-constexpr const char* kEnums[] = {"orientation-requested", "print-quality", "finishings",
-                                  nullptr};
+constexpr const char* kEnums[] = {"orientation-requested", "print-quality", "finishings", nullptr};
 constexpr const char* kKeywords[] = {"sides",
                                      "media",
                                      "output-bin",
@@ -141,7 +140,8 @@ void ReadDestinationOptions(const char* file_text, const char* name, JobOptions*
         const char* dest = p + k;
         while (dest < line + n && Blank(*dest))
           ++dest;
-        if (static_cast<size_t>(line + n - dest) >= length && std::strncmp(dest, name, length) == 0 &&
+        if (static_cast<size_t>(line + n - dest) >= length &&
+            std::strncmp(dest, name, length) == 0 &&
             (dest + length == line + n || Blank(dest[length]))) {
           char rest[512];
           const size_t r = static_cast<size_t>(line + n - (dest + length));

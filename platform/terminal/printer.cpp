@@ -5,7 +5,8 @@
 // than through libcups or the lp command (which a reader's machine need not have even where a
 // server runs). The server and the destination are found as libcups finds them: CUPS_SERVER,
 // else ServerName of client.conf, else the local socket, else localhost:631; LPDEST, else
-// PRINTER, else the Default of lpoptions, else the server's default destination.
+// PRINTER, else the Default of lpoptions, else the server's default destination; the job
+// carries the options lpoptions keeps for it.
 //
 // A job's bytes are collected and handed to CUPS whole when the job is finished, so that a
 // job never reaches the queue half made: Create-Job, then one Send-Document; a job that was
@@ -34,6 +35,7 @@
 #include "platform/printer.hpp"
 #include "platform/system.hpp"
 #include "platform/terminal/ipp.hpp"
+#include "platform/terminal/job_options.hpp"
 #include "platform/terminal/print_stream.hpp"
 
 namespace platform {
@@ -62,6 +64,7 @@ struct Server {
 
 struct Destination {
   char name[128] = "";
+  char chosen[128] = "";  // as chosen, with its /instance
   char uri[440] = "";
   char resource[420] = "";
   bool raw = false;
@@ -397,6 +400,7 @@ bool ConfiguredDestination(char* out, size_t room) {
 }
 
 void SetDestinationName(Destination* d, const char* name) {
+  std::snprintf(d->chosen, sizeof d->chosen, "%s", name);
   std::snprintf(d->name, sizeof d->name, "%s", name);
   if (char* slash = std::strchr(d->name, '/')) *slash = 0;  // an instance shares its queue
   char escaped[sizeof d->name * 3] = "";
@@ -458,6 +462,28 @@ bool DefaultDestination(const Server& server, Destination* d, terminal::PrinterT
   return true;
 }
 
+// The options kept for the destination in the system's lpoptions, then in the user's, which
+// win; an instance has its queue's options and then its own.
+void ReadOptions(const Destination& d, terminal::JobOptions* options) {
+  static char text[16384];
+  char path[4096];
+  const char* home = std::getenv("HOME");
+  const bool has_home =
+      home != nullptr && home[0] != 0 &&
+      std::snprintf(path, sizeof path, "%s/.cups/lpoptions", home) < static_cast<int>(sizeof path);
+  for (int file = 0; file < 2; ++file) {
+    if (file == 1 && !has_home) break;
+    FILE* f = std::fopen(file == 0 ? "/etc/cups/lpoptions" : path, "re");
+    if (f == nullptr) continue;
+    const size_t n = std::fread(text, 1, sizeof text - 1, f);
+    std::fclose(f);
+    text[n] = 0;
+    terminal::ReadDestinationOptions(text, d.name, options);
+    if (std::strcmp(d.chosen, d.name) != 0)
+      terminal::ReadDestinationOptions(text, d.chosen, options);
+  }
+}
+
 // The job's title: the name of the program file, which is the document's file.
 const char* JobTitle() {
   const char* path = ProgramPath();
@@ -490,6 +516,14 @@ bool SubmitJob(const uint8_t* bytes, size_t count) {
   IppRequest create = Request(ipp::kCreateJob, d.uri);
   create.Add(ipp::kName, "requesting-user-name", UserName());
   create.Add(ipp::kName, "job-name", JobTitle());
+  // The options a user keeps for the printer go with the job, as with every CUPS program.
+  static terminal::JobOptions options;
+  options.count = 0;
+  ReadOptions(d, &options);
+  if (options.count > 0) {
+    create.Group(ipp::kJobGroup);
+    terminal::AddJobOptions(options, &create);
+  }
   if (!Exchange(server, d.resource, create.End(), nullptr, 0, false)) return false;
   const int32_t job_id = reply_.GetInteger(ipp::kJobGroup, "job-id", 0);
   if (!reply_.Succeeded() || job_id <= 0) {

@@ -177,6 +177,22 @@ expect_job() {
 }
 jobs_seen() { ls "$work/jobs" | grep -c '^job[0-9]*$' || true; }
 
+# The user's options for the queue go with every job, as lp sends them.
+mkdir -p "$HOME/.cups"
+printf 'Dest selfdoc-raw job-priority=42\n' >"$HOME/.cups/lpoptions"
+# The scheduler's record of job n holds job-priority with the value 42 (an IPP integer).
+job_has_priority() {
+  python3 - "$work/spool/c0000$1" <<'PY'
+import sys
+try:
+    data = open(sys.argv[1], "rb").read()
+except OSError:
+    sys.exit(1)
+at = data.find(b"job-priority")
+sys.exit(0 if at > 0 and data[at + 12:at + 18] == b"\x00\x04\x00\x00\x00\x2a" else 1)
+PY
+}
+
 start_server
 open_pane e2e "CUPS_SERVER='$CUPS_SERVER' HOME='$HOME' sh -c '\"\$0\"; echo \"exit status \$?\"; sleep 60' '$doc'" -c "$work"
 wait_screen e2e '^Line 24 of the printed text' || fail "the document did not open"
@@ -184,6 +200,7 @@ wait_screen e2e '^Line 24 of the printed text' || fail "the document did not ope
 # Alt-P: the whole section, one job.
 tmx send-keys -t e2e M-p
 expect_job 1 "$work/expected-all" "print all"
+wait_until 5 job_has_priority 1 || fail "the job lacks the option kept in lpoptions"
 # P: the lines on screen.
 tmx send-keys -t e2e P
 expect_job 2 "$work/expected-screen" "print screen"
