@@ -84,6 +84,7 @@ uint8_t driver_chunk_[kWriteChunk];
 uint8_t message_[8192];
 uint8_t response_[65536];
 IppResponse reply_;
+terminal::JobOptions job_options_;
 
 PrinterState& P() {
   return state_;
@@ -517,12 +518,11 @@ bool SubmitJob(const uint8_t* bytes, size_t count) {
   create.Add(ipp::kName, "requesting-user-name", UserName());
   create.Add(ipp::kName, "job-name", JobTitle());
   // The options a user keeps for the printer go with the job, as with every CUPS program.
-  static terminal::JobOptions options;
-  options.count = 0;
-  ReadOptions(d, &options);
-  if (options.count > 0) {
+  job_options_.count = 0;
+  ReadOptions(d, &job_options_);
+  if (job_options_.count > 0) {
     create.Group(ipp::kJobGroup);
-    terminal::AddJobOptions(options, &create);
+    terminal::AddJobOptions(job_options_, &create);
   }
   if (!Exchange(server, d.resource, create.End(), nullptr, 0, false)) return false;
   const int32_t job_id = reply_.GetInteger(ipp::kJobGroup, "job-id", 0);
