@@ -175,139 +175,194 @@ void StampOffset(Bytes* file, const std::string& path) {
   PutU32(file, *at, static_cast<uint32_t>(file->size()));
 }
 
+namespace {
+
+// Each step of the reading below records what it finds in the ParsedDocument and returns
+// whether the reading can go on; a false leaves the document unreadable.
+
+std::string Which(size_t i) {
+  return "section " + Number(i + 1) + ": ";
+}
+
+void CheckChecksum(const Bytes& file, ParsedDocument* d) {
+  const uint64_t n = file.size();
+  if (n >= format::kLastBlockFromEnd) {
+    d->checksum_known = true;
+    d->stored_checksum = format::StoredChecksum(file.data(), n);
+    d->computed_checksum = format::Checksum(file.data(), n);
+    if (d->stored_checksum != d->computed_checksum)
+      d->problems.push_back("the checksum does not hold: the trailer says " +
+                            Number(d->stored_checksum) + ", the bytes sum to " +
+                            Number(d->computed_checksum));
+  }
+  if (n < kMinFileSize)
+    d->problems.push_back("the file has " + Number(n) + " bytes; the self-check needs at least " +
+                          Number(kMinFileSize));
+}
+
+// The DocumentOffset given, or the one stamped in the stub. With several markers the first is
+// the stub's: the document lies behind it.
+bool TakeOffset(const Bytes& file, std::optional<uint32_t> offset, ParsedDocument* d) {
+  if (offset) {
+    d->offset = *offset;
+    return true;
+  }
+  int found = 0;
+  std::optional<size_t> at = FindOffsetStamp(file, file.size(), &found);
+  if (!at && found > 1) {
+    const uint8_t* m = kDocumentOffsetMarker;
+    auto hit = std::search(file.begin(), file.end(), m, m + kDocumentOffsetMarkerSize);
+    at = static_cast<size_t>(hit - file.begin()) + kDocumentOffsetMarkerSize;
+  }
+  if (!at) {
+    d->problems.push_back(
+        "no stamped DocumentOffset found (not a selfdoc document, or its stub was changed); give "
+        "--offset");
+    return false;
+  }
+  d->offset = GetU32(file, *at);
+  d->offset_stamped = true;
+  return true;
+}
+
+bool TakeSectionCount(const Bytes& file, ParsedDocument* d) {
+  const uint64_t n = file.size();
+  if (d->offset >= n) {
+    d->problems.push_back("DocumentOffset " + Number(d->offset) +
+                          " lies at or past the end of the file (" + Number(n) + " bytes)");
+    return false;
+  }
+  d->section_count = file[d->offset + format::kSectionCount];
+  if (d->section_count == 0) {
+    d->problems.push_back("SectionCount is 0: no document");
+    return false;
+  }
+  if (d->section_count > kMaxSections) {
+    d->problems.push_back("SectionCount is " + Number(d->section_count) +
+                          "; a document holds at most " + Number(kMaxSections) + " sections");
+    return false;
+  }
+  return true;
+}
+
+// The one-section layout: the block runs from behind the record up to the trailer, whatever
+// the record says.
+bool ParseOneSection(const Bytes& file, ParsedDocument* d) {
+  const uint64_t n = file.size();
+  const uint64_t base = d->offset;
+  if (base + kOneSectionBlock > n) {
+    d->problems.push_back("the section record is cut short by the end of the file");
+    return false;
+  }
+  ParsedSection s;
+  ParseRecord(file, static_cast<uint32_t>(base + format::kOneSectionRecord), &s);
+  s.block_position = static_cast<uint32_t>(base + kOneSectionBlock);
+  if (n < base + kOneSectionOverhead) {
+    d->problems.push_back("the file ends before the block and the trailer (" + Number(n - base) +
+                          " bytes behind DocumentOffset, at least " + Number(kOneSectionOverhead) +
+                          " needed)");
+    return false;
+  }
+  const uint64_t size = n - base - kOneSectionOverhead;
+  if (size > kMaxBlockSize) {
+    d->problems.push_back("the block runs to the trailer and so has " + Number(size) +
+                          " bytes; at most " + Number(kMaxBlockSize) + " fit");
+    return false;
+  }
+  s.block_size = static_cast<uint32_t>(size);
+  if (s.record_block_position != s.block_position || s.record_block_size != size)
+    d->notes.push_back("section 1: the record's own block position and size (" +
+                       Number(s.record_block_position) + ", " + Number(s.record_block_size) +
+                       ") are not the block's; the viewer does not read them");
+  TakeBlock(file, &s);
+  d->sections.push_back(std::move(s));
+  return true;
+}
+
+bool ParseHeader(const Bytes& file, ParsedDocument* d) {
+  const uint64_t base = d->offset;
+  if (base + kHeaderSize > file.size()) {
+    d->problems.push_back("the document header is cut short by the end of the file");
+    return false;
+  }
+  d->table_position = GetU32(file, base + format::kHeaderTablePosition);
+  d->title = GetField(file, base + format::kHeaderDocumentTitle, kDocumentTitleCapacity);
+  d->title_colors = GetColors(file, base + format::kHeaderTitleColors);
+  d->backdrop_colors = GetColors(file, base + format::kHeaderBackdropColors);
+  d->backdrop_char = file[base + format::kHeaderBackdropChar];
+  return true;
+}
+
+// Where a record's block lies: a block over 50000 bytes is refused, one that runs past the end
+// of the file is read as far as it goes (and so lost in part).
+void CheckBlockPlace(const ParsedSection& s, size_t i, uint64_t n, ParsedDocument* d) {
+  const uint64_t block_end = uint64_t{s.block_position} + s.block_size;
+  if (s.block_size > kMaxBlockSize)
+    d->problems.push_back(Which(i) + "BlockSize " + Number(s.block_size) + " is larger than " +
+                          Number(kMaxBlockSize));
+  else if (block_end > n)
+    d->problems.push_back(Which(i) + "the block (" + Number(s.block_size) + " bytes at " +
+                          Number(s.block_position) + ") runs past the end of the file");
+  else if (block_end > n - kTrailerSize)
+    d->problems.push_back(Which(i) + "the block runs into the checksum trailer");
+  else if (s.block_position < d->offset + kHeaderSize && s.block_size > 0)
+    d->notes.push_back(Which(i) + "the block lies in front of the sections' area");
+}
+
+bool ParseSectionTable(const Bytes& file, ParsedDocument* d) {
+  const uint64_t n = file.size();
+  const uint64_t table_end = uint64_t{d->table_position} + uint64_t{d->section_count} * kRecordSize;
+  if (table_end > n) {
+    d->problems.push_back("the section table (" + Number(d->section_count) + " records at " +
+                          Number(d->table_position) + ") runs past the end of the file");
+    return false;
+  }
+  for (size_t i = 0; i < d->section_count; ++i) {
+    ParsedSection s;
+    ParseRecord(file, static_cast<uint32_t>(d->table_position + i * kRecordSize), &s);
+    s.block_position = s.record_block_position;
+    s.block_size = s.record_block_size;
+    CheckBlockPlace(s, i, n, d);
+    if (s.block_size <= kMaxBlockSize) TakeBlock(file, &s);
+    d->sections.push_back(std::move(s));
+  }
+  return true;
+}
+
+// What the viewer's line table leaves out of a decoded section.
+void CheckLines(size_t i, const DecodedSection& dec, ParsedDocument* d) {
+  if (dec.lines_in_block > kMaxLines)
+    d->problems.push_back(Which(i) + "the block holds " + Number(dec.lines_in_block) +
+                          " lines; the viewer keeps the first " + Number(kMaxLines));
+  if (dec.longest_line > kStoredLineLength)
+    d->notes.push_back(Which(i) + "a line of " + Number(dec.longest_line) +
+                       " characters; the viewer keeps " + Number(kStoredLineLength) + " of them");
+  if (dec.unfinished)
+    d->notes.push_back(Which(i) + "text after the last line end; the viewer drops it");
+}
+
+bool ParseContainer(const Bytes& file, ParsedDocument* d) {
+  if (d->section_count == 1) return ParseOneSection(file, d);
+  return ParseHeader(file, d) && ParseSectionTable(file, d);
+}
+
+}  // namespace
+
 ParsedDocument ParseDocument(const Bytes& file, std::optional<uint32_t> offset) {
   ParsedDocument d;
   if (file.size() > UINT32_MAX) {
     d.problems.push_back("the file is larger than 4 GB");
     return d;
   }
-  const uint64_t n = file.size();
-  d.file_size = static_cast<uint32_t>(n);
-  if (n >= format::kLastBlockFromEnd) {
-    d.checksum_known = true;
-    d.stored_checksum = format::StoredChecksum(file.data(), n);
-    d.computed_checksum = format::Checksum(file.data(), n);
-    if (d.stored_checksum != d.computed_checksum)
-      d.problems.push_back("the checksum does not hold: the trailer says " +
-                           Number(d.stored_checksum) + ", the bytes sum to " +
-                           Number(d.computed_checksum));
-  }
-  if (n < kMinFileSize)
-    d.problems.push_back("the file has " + Number(n) +
-                         " bytes; the self-check needs at least 1029");
-
-  if (offset) {
-    d.offset = *offset;
-  } else {
-    // The stamp lies in the stub, in front of the document; the first marker is the stub's.
-    int found = 0;
-    std::optional<size_t> at = FindOffsetStamp(file, file.size(), &found);
-    if (!at && found > 1) {
-      const uint8_t* m = kDocumentOffsetMarker;
-      auto hit = std::search(file.begin(), file.end(), m, m + kDocumentOffsetMarkerSize);
-      at = static_cast<size_t>(hit - file.begin()) + kDocumentOffsetMarkerSize;
-    }
-    if (!at) {
-      d.problems.push_back(
-          "no stamped DocumentOffset found (not a selfdoc document, or its "
-          "stub was changed); give --offset");
-      return d;
-    }
-    d.offset = GetU32(file, *at);
-    d.offset_stamped = true;
-  }
-  const uint64_t base = d.offset;
-  if (base >= n) {
-    d.problems.push_back("DocumentOffset " + Number(base) + " lies at or past the end of the " +
-                         "file (" + Number(n) + " bytes)");
+  d.file_size = static_cast<uint32_t>(file.size());
+  CheckChecksum(file, &d);
+  if (!TakeOffset(file, offset, &d) || !TakeSectionCount(file, &d) || !ParseContainer(file, &d))
     return d;
-  }
-  d.section_count = file[base + format::kSectionCount];
-  if (d.section_count == 0) {
-    d.problems.push_back("SectionCount is 0: no document");
-    return d;
-  }
-  if (d.section_count > kMaxSections) {
-    d.problems.push_back("SectionCount is " + Number(d.section_count) +
-                         "; a document holds at most 250 sections");
-    return d;
-  }
-
-  if (d.section_count == 1) {
-    if (base + kOneSectionBlock > n) {
-      d.problems.push_back("the section record is cut short by the end of the file");
-      return d;
-    }
-    ParsedSection s;
-    ParseRecord(file, static_cast<uint32_t>(base + format::kOneSectionRecord), &s);
-    s.block_position = static_cast<uint32_t>(base + kOneSectionBlock);
-    if (n < base + kOneSectionOverhead) {
-      d.problems.push_back("the file ends before the block and the trailer (" + Number(n - base) +
-                           " bytes behind DocumentOffset, at least 72 needed)");
-      return d;
-    }
-    uint64_t size = n - base - kOneSectionOverhead;
-    if (size > kMaxBlockSize) {
-      d.problems.push_back("the block runs to the trailer and so has " + Number(size) +
-                           " bytes; at most 50000 fit");
-      return d;
-    }
-    s.block_size = static_cast<uint32_t>(size);
-    if (s.record_block_position != s.block_position || s.record_block_size != size)
-      d.notes.push_back("section 1: the record's own block position and size (" +
-                        Number(s.record_block_position) + ", " + Number(s.record_block_size) +
-                        ") are not the block's; the viewer does not read them");
-    TakeBlock(file, &s);
-    d.sections.push_back(std::move(s));
-  } else {
-    if (base + kHeaderSize > n) {
-      d.problems.push_back("the document header is cut short by the end of the file");
-      return d;
-    }
-    d.table_position = GetU32(file, base + format::kHeaderTablePosition);
-    d.title = GetField(file, base + format::kHeaderDocumentTitle, kDocumentTitleCapacity);
-    d.title_colors = GetColors(file, base + format::kHeaderTitleColors);
-    d.backdrop_colors = GetColors(file, base + format::kHeaderBackdropColors);
-    d.backdrop_char = file[base + format::kHeaderBackdropChar];
-    uint64_t table_end = uint64_t{d.table_position} + uint64_t{d.section_count} * kRecordSize;
-    if (table_end > n) {
-      d.problems.push_back("the section table (" + Number(d.section_count) + " records at " +
-                           Number(d.table_position) + ") runs past the end of the file");
-      return d;
-    }
-    for (int i = 0; i < d.section_count; ++i) {
-      ParsedSection s;
-      ParseRecord(file, static_cast<uint32_t>(d.table_position + i * kRecordSize), &s);
-      s.block_position = s.record_block_position;
-      s.block_size = s.record_block_size;
-      std::string which = "section " + Number(i + 1) + ": ";
-      uint64_t block_end = uint64_t{s.block_position} + s.block_size;
-      if (s.block_size > kMaxBlockSize)
-        d.problems.push_back(which + "BlockSize " + Number(s.block_size) + " is larger than 50000");
-      else if (block_end > n)
-        d.problems.push_back(which + "the block (" + Number(s.block_size) + " bytes at " +
-                             Number(s.block_position) + ") runs past the end of the file");
-      else if (block_end > n - kTrailerSize)
-        d.problems.push_back(which + "the block runs into the checksum trailer");
-      else if (s.block_position < base + kHeaderSize && s.block_size > 0)
-        d.notes.push_back(which + "the block lies in front of the sections' area");
-      if (s.block_size <= kMaxBlockSize) TakeBlock(file, &s);
-      d.sections.push_back(std::move(s));
-    }
-  }
   d.readable = true;
-  for (size_t i = 0; i < d.sections.size(); ++i) {
-    const DecodedSection& dec = d.sections[i].decoded;
-    std::string which = "section " + Number(i + 1) + ": ";
-    if (dec.lines_in_block > kMaxLines)
-      d.problems.push_back(which + "the block holds " + Number(dec.lines_in_block) +
-                           " lines; the viewer keeps the first 790");
-    if (dec.longest_line > kStoredLineLength)
-      d.notes.push_back(which + "a line of " + Number(dec.longest_line) +
-                        " characters; the viewer keeps 81 of them");
-    if (dec.unfinished)
-      d.notes.push_back(which + "text after the last line end; the viewer drops it");
-  }
+  d.opens = std::none_of(d.sections.begin(), d.sections.end(),
+                         [](const ParsedSection& s) { return s.block_size > kMaxBlockSize; });
+  for (size_t i = 0; i < d.sections.size(); ++i)
+    CheckLines(i, d.sections[i].decoded, &d);
   return d;
 }
 

@@ -81,6 +81,7 @@ struct ParsedDocument {
   uint32_t offset = 0;
   bool offset_stamped = false;  // found in the stub rather than given
   bool readable = false;        // the header and every record lie inside the file
+  bool opens = false;           // the viewer shows the file, sound or not; it refuses any other
   uint8_t section_count = 0;
   uint32_t table_position = 0;
   std::string title;
