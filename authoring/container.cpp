@@ -105,10 +105,11 @@ Bytes WriteDocument(const Bytes& stub, const DocumentSettings& document,
                     const std::vector<Section>& sections) {
   if (sections.empty()) throw Error("a document needs at least one section");
   if (sections.size() > static_cast<size_t>(kMaxSections))
-    throw Error(Number(sections.size()) + " sections; a document holds at most 250");
+    throw Error(Number(sections.size()) + " sections; a document holds at most " +
+                Number(kMaxSections));
   for (const Section& s : sections)
     if (s.encoded.block.size() > kMaxBlockSize)
-      throw Error("a section's block is larger than 50000 bytes");
+      throw Error("a section's block is larger than " + Number(kMaxBlockSize) + " bytes");
   uint64_t offset = stub.size();
   Bytes file = stub;
   if (sections.size() == 1) {
@@ -142,7 +143,8 @@ Bytes WriteDocument(const Bytes& stub, const DocumentSettings& document,
   }
   if (file.size() + kTrailerSize < kMinFileSize)
     throw Error("the file would be " + Number(file.size() + kTrailerSize) +
-                " bytes; the self-check needs at least 1029 (is the stub a viewer stub?)");
+                " bytes; the self-check needs at least " + Number(kMinFileSize) +
+                " (is the stub a viewer stub?)");
   file.insert(file.end(), kTrailerSize, 0);
   format::StoreChecksum(file.data(), file.size());
   return file;
