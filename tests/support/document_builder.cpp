@@ -158,7 +158,8 @@ Bytes MultiSectionDocument(const DocumentSpec& spec) {
 
 void AppendChecksum(Bytes* file) {
   file->insert(file->end(), format::kTrailerSize, 0);
-  format::StoreChecksum(file->data(), file->size());
+  // A file too short for the last block has no sum; its trailer stays zeros.
+  if (file->size() >= format::kLastBlockFromEnd) format::StoreChecksum(file->data(), file->size());
 }
 
 bool WriteBytes(const std::string& path, const Bytes& bytes) {

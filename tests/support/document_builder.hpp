@@ -94,7 +94,8 @@ Bytes OneSectionDocument(const DocumentSpec& spec);
 // The multi-section layout: header, blocks in order, the SectionTable, the filler byte.
 Bytes MultiSectionDocument(const DocumentSpec& spec);
 
-// Appends a trailer that makes the self-check pass (the file must then hold 517 bytes).
+// Appends a trailer that makes the self-check pass; a file of fewer than 517 bytes, which no
+// self-check passes, gets zeros.
 void AppendChecksum(Bytes* file);
 
 // Writes bytes to path; false when the file cannot be written.
