@@ -2,9 +2,10 @@
 # tests/e2e/hostile_e2e.sh - damaged and hostile documents through the real viewer in tmux.
 #
 # Every case of tests/e2e/hostile_documents.cpp is appended to the viewer stub and run in an
-# 80 x 25 pane: it is shown, or refused with one line on standard error and a non-zero status; no signal ends
-# it, a sanitizer build reports nothing, and the terminal is given back as it was. The test
-# command runs this script in the sanitizer build too, where the stub checks every access.
+# 80 x 25 pane: it is shown, or refused with one line on standard error and a non-zero status;
+# no signal ends it, a sanitizer build reports nothing, and the terminal is given back as it
+# was. The test command runs this script in the sanitizer build too, where the stub checks every
+# access.
 #
 # Usage: hostile_e2e.sh BUILD_DIR [SOURCE_DIR]
 set -uo pipefail
