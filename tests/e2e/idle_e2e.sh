@@ -18,8 +18,7 @@ source "$here/tmux_harness.sh"
 skip_unless_installed tmux
 skip_unless_built "$build/hostile_documents"
 if [[ ! -x "$stub" || ! -r /proc/self/stat ]]; then
-  echo "$name: skipped: $stub is not built, or there is no /proc" >&2
-  exit 0
+  skip "$stub is not built, or there is no /proc"
 fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/idle-e2e.XXXXXX")
