@@ -6,8 +6,9 @@
 # The document of a document file begins right behind the stub, so the stub must know its own
 # size; only the finished file knows it, hence a step after linking.
 #
-# A sanitizer or fuzzing build cannot link statically: there build/selfdoc-viewer is a stamped
-# copy of the debug stub, so that the tests run the instrumented viewer.
+# A sanitizer or fuzzing build cannot link the viewer statically: there build/selfdoc-viewer is
+# a stamped copy of the debug stub, so that the tests run the instrumented viewer, and the static
+# x86-64 stub (built as ever, without instruments) is build/selfdoc-viewer-static.
 include(ExternalProject)
 
 add_custom_command(TARGET selfdoc-viewer-debug POST_BUILD
@@ -17,8 +18,9 @@ add_custom_command(TARGET selfdoc-viewer-debug POST_BUILD
 add_dependencies(selfdoc-viewer-debug selfdoc)
 
 option(SELFDOC_STATIC_STUBS "Build the shipped static viewer stubs" ON)
+set(SELFDOC_INSTRUMENTED OFF)
 if(SELFDOC_SANITIZE OR SELFDOC_FUZZ)
-  set(SELFDOC_STATIC_STUBS OFF)
+  set(SELFDOC_INSTRUMENTED ON)
 endif()
 
 # The targets a document can be built for, each with its toolchain and its stub's file name in
@@ -32,9 +34,13 @@ set(SELFDOC_STUB_linux-aarch64_NEEDS aarch64-linux-gnu-g++)
 
 set(SELFDOC_STUB ${CMAKE_BINARY_DIR}/selfdoc-viewer)
 set(SELFDOC_STUBS "")
+set(SELFDOC_STATIC_FILES "")
 if(SELFDOC_STATIC_STUBS)
   foreach(target ${SELFDOC_STUB_TARGETS})
     set(file ${CMAKE_BINARY_DIR}/${SELFDOC_STUB_${target}_FILE})
+    if(SELFDOC_INSTRUMENTED AND file STREQUAL SELFDOC_STUB)
+      set(file ${CMAKE_BINARY_DIR}/selfdoc-viewer-static)
+    endif()
     if(SELFDOC_STUB_${target}_NEEDS)
       find_program(SELFDOC_${target}_COMPILER ${SELFDOC_STUB_${target}_NEEDS})
       if(NOT SELFDOC_${target}_COMPILER)
@@ -62,15 +68,19 @@ if(SELFDOC_STATIC_STUBS)
       COMMENT "Stamping DocumentOffset into ${SELFDOC_STUB_${target}_FILE} (${target})"
       VERBATIM)
     add_custom_target(selfdoc-viewer-${target} ALL DEPENDS ${file})
-    list(APPEND SELFDOC_STUBS ${file})
+    list(APPEND SELFDOC_STATIC_FILES ${file})
+    if(NOT file STREQUAL ${CMAKE_BINARY_DIR}/selfdoc-viewer-static)
+      list(APPEND SELFDOC_STUBS ${file})
+    endif()
   endforeach()
-  add_custom_target(selfdoc_stubs ALL DEPENDS ${SELFDOC_STUBS})
-else()
+endif()
+if(SELFDOC_INSTRUMENTED OR NOT SELFDOC_STATIC_STUBS)
   add_custom_command(OUTPUT ${SELFDOC_STUB}
     COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:selfdoc-viewer-debug> ${SELFDOC_STUB}
-    DEPENDS selfdoc-viewer-debug
-    COMMENT "Copying the debug stub to selfdoc-viewer (no static stub in this build)"
+    COMMAND $<TARGET_FILE:selfdoc> stamp ${SELFDOC_STUB}
+    DEPENDS selfdoc-viewer-debug selfdoc
+    COMMENT "Copying the debug stub to selfdoc-viewer (no static viewer in this build)"
     VERBATIM)
-  add_custom_target(selfdoc_stubs ALL DEPENDS ${SELFDOC_STUB})
-  set(SELFDOC_STUBS ${SELFDOC_STUB})
+  list(INSERT SELFDOC_STUBS 0 ${SELFDOC_STUB})
 endif()
+add_custom_target(selfdoc_stubs ALL DEPENDS ${SELFDOC_STUBS} ${SELFDOC_STATIC_FILES})

@@ -17,8 +17,10 @@ source "$here/tmux_harness.sh"
 skip77() { echo "$name: skipped: $*" >&2; exit 77; }
 for need in "$tool" "$stub"; do [[ -x "$need" ]] || skip77 "$need is not built"; done
 [[ -n $(command -v tmux) ]] || skip77 "tmux is not installed (scripts/install-deps.sh)"
-# A sanitizer build's stub is dynamic: it cannot run alone.
-file "$stub" | grep -q 'statically linked' || skip77 "$stub is not a static program"
+# A sanitizer build's selfdoc-viewer is dynamic: it cannot run alone; its static one has
+# another name.
+file "$stub" | grep -q 'statically linked' || stub="$build/selfdoc-viewer-static"
+[[ -x "$stub" ]] && file "$stub" | grep -q 'statically linked' || skip77 "no static stub in $build"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/empty-root-e2e.XXXXXX")
 trap harness_cleanup EXIT
@@ -27,7 +29,7 @@ on_failure() { show_screen e2e; }
 for i in $(seq 1 60); do echo "Line $i of the lonely text"; done >"$work/text.txt"
 root="$work/root"
 mkdir "$root"
-"$tool" build -o "$root/doc" "$work/text.txt"
+"$tool" build --stub "$stub" -o "$root/doc" "$work/text.txt"
 [[ "$(ls -A "$root")" == doc ]] || fail_stop "the root holds more than the document"
 
 # How to enter the root: the first way that runs the document there. Run with no terminal it

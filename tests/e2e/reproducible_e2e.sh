@@ -47,8 +47,10 @@ for entry in "${targets[@]}"; do
   cmp "$work/one/$file" "$work/a-longer-second-copy/$file" ||
     fail "the $target stubs built in two folders differ"
   # The build's own stub, when it is a shipped one (a sanitizer build's is not).
-  if [[ -f "$build/$file" ]] && file "$build/$file" | grep -q 'statically linked'; then
-    cmp "$work/one/$file" "$build/$file" || fail "the build's $target stub differs from a fresh one"
+  built="$build/$file"
+  [[ $file == selfdoc-viewer && -f "$build/selfdoc-viewer-static" ]] && built="$build/selfdoc-viewer-static"
+  if [[ -f "$built" ]] && file "$built" | grep -q 'statically linked'; then
+    cmp "$work/one/$file" "$built" || fail "the build's $target stub differs from a fresh one"
   fi
   strings -a "$work/one/$file" | grep -F -e "$work" -e "$source_dir" &&
     fail "the $target stub holds a path of the build"
