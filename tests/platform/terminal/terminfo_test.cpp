@@ -130,13 +130,22 @@ class TerminfoTest : public ::testing::Test {
     dir_ = pattern;
     unsetenv("TERMINFO");
     unsetenv("TERMINFO_DIRS");
+    const char* home = std::getenv("HOME");
+    had_home_ = home != nullptr;
+    if (had_home_) home_ = home;
     setenv("HOME", dir_.c_str(), 1);
   }
   void TearDown() override {
     unsetenv("TERMINFO");
+    if (had_home_)
+      setenv("HOME", home_.c_str(), 1);
+    else
+      unsetenv("HOME");
     fs::remove_all(dir_);
   }
   std::string dir_;
+  std::string home_;
+  bool had_home_ = false;
 };
 
 TEST_F(TerminfoTest, ReadsTheSystemsFilesAsInfocmpShowsThem) {
