@@ -385,6 +385,12 @@ struct Expansion {
   }
 };
 
+// Arithmetic wraps around in 32 bits, as on the machines terminfo was made for, rather than
+// overflow: the strings come from files anyone can write.
+int Wrap(uint32_t v) {
+  return static_cast<int>(static_cast<int32_t>(v));
+}
+
 int dynamic_vars_[26];
 int static_vars_[26];
 
@@ -497,13 +503,13 @@ void Run(Expansion& x) {
         }
         break;
       case '{': {
-        int v = 0;
+        uint32_t v = 0;
         bool negative = *x.in == '-';
         if (negative) ++x.in;
         while (*x.in >= '0' && *x.in <= '9')
-          v = v * 10 + (*x.in++ - '0');
+          v = v * 10 + static_cast<uint32_t>(*x.in++ - '0');
         if (*x.in == '}') ++x.in;
-        x.Push(negative ? -v : v);
+        x.Push(Wrap(negative ? 0u - v : v));
         break;
       }
       case 'l':
@@ -512,28 +518,28 @@ void Run(Expansion& x) {
         break;
       case '+':
         b = x.Pop();
-        x.Push(x.Pop() + b);
+        x.Push(Wrap(static_cast<uint32_t>(x.Pop()) + static_cast<uint32_t>(b)));
         break;
       case '-':
         b = x.Pop();
-        x.Push(x.Pop() - b);
+        x.Push(Wrap(static_cast<uint32_t>(x.Pop()) - static_cast<uint32_t>(b)));
         break;
       case '*':
         b = x.Pop();
-        x.Push(x.Pop() * b);
+        x.Push(Wrap(static_cast<uint32_t>(x.Pop()) * static_cast<uint32_t>(b)));
         break;
       case '/':
         b = x.Pop();
         {
           const int a = x.Pop();
-          x.Push(b != 0 ? a / b : 0);
+          x.Push(b == 0 || (b == -1 && a == INT32_MIN) ? 0 : a / b);
         }
         break;
       case 'm':
         b = x.Pop();
         {
           const int a = x.Pop();
-          x.Push(b != 0 ? a % b : 0);
+          x.Push(b == 0 || b == -1 ? 0 : a % b);
         }
         break;
       case '&':
@@ -616,6 +622,17 @@ bool LoadTerminfoIn(const char* name, const char* const folders[], int folder_co
     }
   }
   return false;
+}
+
+bool LoadTerminfoData(const unsigned char* data, unsigned long size) {
+  stripped_used_ = 0;
+  cached_ = 0;
+  d_ = Description{};
+  if (size > kFileCapacity) return false;
+  std::memcpy(file_, data, size);
+  if (!ParseEntry(size)) return false;
+  std::snprintf(d_.source, sizeof d_.source, "data");
+  return true;
 }
 
 bool LoadTerminfoNamed(const char* name) {

@@ -16,6 +16,9 @@ bool LoadTerminfo(int fd);
 bool LoadTerminfoNamed(const char* name);
 // The same with other folders in place of the system's three (the user's still come first).
 bool LoadTerminfoIn(const char* name, const char* const folders[], int folder_count);
+// Loads a compiled entry from its bytes (as a file of the database holds them); false for bytes
+// that are not one.
+bool LoadTerminfoData(const unsigned char* data, unsigned long size);
 // Where the loaded description came from: a file's path or "built-in".
 const char* TerminfoSource();
 // A string capability, or null where the description has none.

@@ -314,6 +314,9 @@ constexpr ExpandCase kExpandCases[] = {
     {"%?%p1%!%p2%~%{-1}%=%A%tyes%;", 0, 0, "yes"},
     {"%p1%{6}%&%p2%{1}%|%^%d", 7, 4, "3"},  // (7&6) ^ (4|1)
     {"100%%", 0, 0, "100%"},
+    // Arithmetic wraps around in 32 bits; the one division that would overflow gives 0.
+    {"%{99999999999}%{10}%*%d", 0, 0, "-727379978"},
+    {"%{2147483648}%{1}%{2}%-%/%d", 0, 0, "0"},
     {"\x1b[%p1%dm$<5>", 1, 0, "\x1b[1m"},  // padding taken out
 };
 
