@@ -1,8 +1,8 @@
 // fuzz/ipp_reply_fuzz.cpp - arbitrary bytes as the IPP answer of a print server.
 //
 // The server is outside the program (CUPS_SERVER may name any host). Properties: parsing never
-// reads outside the bytes (the sanitizers watch), and every attribute asked for comes back as a
-// text ended within the room given.
+// reads outside the bytes (the sanitizers watch), an HTTP body is never longer than the answer,
+// and every attribute asked for comes back as a text ended within the room given.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -13,9 +13,11 @@
 
 using platform::terminal::IppResponse;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace {
+
+void Check(const uint8_t* data, size_t size) {
   static IppResponse reply;
-  if (!reply.Parse(data, size)) return 0;
+  if (!reply.Parse(data, size)) return;
   for (const char* name : {"printer-state", "printer-state-reasons", "printer-name", "job-id",
                            "printer-is-accepting-jobs", "status-message", ""}) {
     for (const int group : {0, 1, 2, 4}) {
@@ -28,6 +30,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
     }
     (void)reply.GetInteger(0, name, -1);
+  }
+}
+
+}  // namespace
+
+// The bytes as an IPP message, and as the HTTP answer that carries one.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  Check(data, size);
+  static uint8_t answer[65536];
+  if (size >= sizeof answer) return 0;
+  std::memcpy(answer, data, size);
+  answer[size] = 0;
+  size_t body = 0;
+  if (platform::terminal::ReadHttpAnswer(answer, size, &body) > 0) {
+    if (body > size) std::abort();
+    Check(answer, body);
   }
   return 0;
 }

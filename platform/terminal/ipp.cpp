@@ -3,11 +3,58 @@
 // big-endian lengths, until the end-of-attributes tag).
 #include "platform/terminal/ipp.hpp"
 
+#include <strings.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 namespace platform::terminal {
+
+int ReadHttpAnswer(uint8_t* bytes, size_t length, size_t* body_length) {
+  *body_length = 0;
+  const char* text = reinterpret_cast<const char*>(bytes);
+  const char* end = static_cast<const char*>(memmem(text, length, "\r\n\r\n", 4));
+  if (end == nullptr || std::strncmp(text, "HTTP/", 5) != 0) return 0;
+  // The status line: "HTTP/1.1 200 OK".
+  const char* blank =
+      static_cast<const char*>(std::memchr(text, ' ', static_cast<size_t>(end - text)));
+  const long code = blank != nullptr ? std::strtol(blank + 1, nullptr, 10) : 0;
+  if (code < 100 || code > 999) return 0;
+  const size_t body = static_cast<size_t>(end + 4 - text);
+  bool chunked = false;
+  for (const char* line = text; line < end;) {
+    // Searched with lengths: a header may hold a zero byte.
+    const char* line_end =
+        static_cast<const char*>(memmem(line, static_cast<size_t>(end + 2 - line), "\r\n", 2));
+    const size_t n = static_cast<size_t>(line_end - line);
+    if (n >= 18 && strncasecmp(line, "Transfer-Encoding:", 18) == 0 &&
+        memmem(line, n, "chunked", 7) != nullptr)
+      chunked = true;
+    line = line_end + 2;
+  }
+  if (!chunked) {
+    std::memmove(bytes, bytes + body, length - body);
+    *body_length = length - body;
+    return static_cast<int>(code);
+  }
+  // Chunks: a hexadecimal size, CR LF, the bytes, CR LF; a size of 0 ends them.
+  size_t in = body;
+  size_t out = 0;
+  while (in < length) {
+    char* after = nullptr;
+    const unsigned long size = std::strtoul(text + in, &after, 16);
+    const char* line_end = static_cast<const char*>(memmem(text + in, length - in, "\r\n", 2));
+    if (line_end == nullptr || after == text + in) break;
+    in = static_cast<size_t>(line_end + 2 - text);
+    if (size == 0 || size > length - in) break;
+    std::memmove(bytes + out, bytes + in, size);
+    out += size;
+    in += size + 2;
+  }
+  *body_length = out;
+  return static_cast<int>(code);
+}
 
 IppRequest::IppRequest(uint8_t* buffer, size_t capacity, uint16_t operation, uint32_t request_id)
     : buffer_(buffer), capacity_(capacity) {

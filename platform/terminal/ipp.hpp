@@ -42,6 +42,11 @@ constexpr uint16_t kLastSuccess = 0x0002;
 
 }  // namespace ipp
 
+// The HTTP answer in bytes[0, length), with a zero at bytes[length]: its status code (0 when it
+// is no HTTP answer), and its body, freed of chunked encoding, moved to the start of bytes, with
+// its length in body_length.
+int ReadHttpAnswer(uint8_t* bytes, size_t length, size_t* body_length);
+
 // A request: the header, then attributes group by group, then End; the document data, if any,
 // follows the message. A request that outgrows its buffer is marked and never sent.
 class IppRequest {

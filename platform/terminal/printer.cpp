@@ -246,21 +246,18 @@ bool WriteAll(int fd, const void* bytes, size_t length) {
 // The IPP data of an HTTP response: after the headers, by its length, in chunks, or to the
 // end. Returns its length, or -1 (the reason kept) when the answer is not a 200 with IPP.
 long ReadResponse(int fd) {
+  // The answer is kept with a zero behind it, so that the text searches below end in it.
   size_t length = 0;
   for (;;) {
-    if (length == sizeof response_) break;
-    const ssize_t n = recv(fd, response_ + length, sizeof response_ - length, 0);
+    if (length == sizeof response_ - 1) break;
+    const ssize_t n = recv(fd, response_ + length, sizeof response_ - 1 - length, 0);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     length += static_cast<size_t>(n);
   }
-  const char* text = reinterpret_cast<const char*>(response_);
-  const char* end = static_cast<const char*>(memmem(text, length, "\r\n\r\n", 4));
-  // The status line: "HTTP/1.1 200 OK".
-  int code = 0;
-  const char* blank =
-      end != nullptr ? static_cast<const char*>(std::memchr(text, ' ', 16)) : nullptr;
-  if (blank != nullptr && std::strncmp(text, "HTTP/", 5) == 0) code = std::atoi(blank + 1);
+  response_[length] = 0;
+  size_t body = 0;
+  const int code = terminal::ReadHttpAnswer(response_, length, &body);
   if (code <= 0) {
     SetError(length == 0 ? "the print server did not answer"
                          : "the print server's answer is garbled");
@@ -271,33 +268,7 @@ long ReadResponse(int fd) {
                   code, code == 401 || code == 403 ? " (not allowed)" : "");
     return -1;
   }
-  const size_t body = static_cast<size_t>(end + 4 - text);
-  bool chunked = false;
-  for (const char* line = text; line < end; line = std::strstr(line, "\r\n") + 2) {
-    if (strncasecmp(line, "Transfer-Encoding:", 18) == 0 &&
-        std::strstr(line, "chunked") != nullptr &&
-        std::strstr(line, "chunked") < std::strstr(line, "\r\n"))
-      chunked = true;
-  }
-  if (!chunked) {
-    std::memmove(response_, response_ + body, length - body);
-    return static_cast<long>(length - body);
-  }
-  // Chunks: a hexadecimal size, CR LF, the bytes, CR LF; a size of 0 ends them.
-  size_t in = body;
-  size_t out = 0;
-  while (in < length) {
-    char* after = nullptr;
-    const unsigned long size = std::strtoul(text + in, &after, 16);
-    const char* line_end = static_cast<const char*>(memmem(text + in, length - in, "\r\n", 2));
-    if (line_end == nullptr || after == text + in) break;
-    in = static_cast<size_t>(line_end + 2 - text);
-    if (size == 0 || size > length - in) break;
-    std::memmove(response_ + out, response_ + in, size);
-    out += size;
-    in += size + 2;
-  }
-  return static_cast<long>(out);
+  return static_cast<long>(body);
 }
 
 // Sends the message (and then data of data_length bytes, from the job in pieces: raw, or as

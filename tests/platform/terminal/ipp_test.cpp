@@ -98,4 +98,39 @@ TEST(IppResponse, ACutOrGarbledAnswerIsRefused) {
   EXPECT_FALSE(r.Parse(reinterpret_cast<const uint8_t*>(orphan.data()), orphan.size()));
 }
 
+// An HTTP answer as the printer reads it: the status, and the body without its chunking.
+struct HttpCase {
+  const char* name;
+  std::string answer;
+  int status;
+  std::string body;
+};
+
+TEST(HttpAnswer, StatusAndBodyPlainOrChunked) {
+  const HttpCase cases[] = {
+      {"plain", "HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\n\r\nIPPDATA", 200, "IPPDATA"},
+      {"chunked",
+       "HTTP/1.1 200 OK\r\ntransfer-encoding: chunked\r\n\r\n3\r\nIPP\r\n4\r\nDATA\r\n0\r\n\r\n",
+       200, "IPPDATA"},
+      {"a chunk cut short", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n9\r\nIPP", 200,
+       ""},
+      {"refused", "HTTP/1.1 401 Unauthorized\r\n\r\n", 401, ""},
+      {"no end of the headers", "HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\n", 0, ""},
+      {"not HTTP", "SSH-2.0-OpenSSH\r\n\r\n", 0, ""},
+      {"a status beyond numbers", "HTTP/1.1 99999999999999999999 OK\r\n\r\n", 0, ""},
+      {"a zero in a header", std::string("HTTP/1.1 200 OK\r\nX: a\0b\r\n\r\nIPP", 30), 200, "IPP"},
+  };
+  for (const HttpCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes = c.answer + '\0';
+    size_t body = 99;
+    const int status = platform::terminal::ReadHttpAnswer(reinterpret_cast<uint8_t*>(bytes.data()),
+                                                          c.answer.size(), &body);
+    EXPECT_EQ(status, c.status);
+    if (c.status == 200) {
+      EXPECT_EQ(bytes.substr(0, body), c.body);
+    }
+  }
+}
+
 }  // namespace
