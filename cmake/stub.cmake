@@ -50,13 +50,17 @@ if(SELFDOC_STATIC_STUBS)
       endif()
     endif()
     set(dir ${CMAKE_BINARY_DIR}/stub-${target})
+    set(toolchain ${CMAKE_CURRENT_SOURCE_DIR}/cmake/${SELFDOC_STUB_${target}_TOOLCHAIN})
+    # A changed toolchain file changes the arguments, and so configures the stub's build again.
+    file(MD5 ${toolchain} toolchain_md5)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${toolchain})
     ExternalProject_Add(stub-${target}
       SOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR}/cmake/stub
       BINARY_DIR ${dir}
       CMAKE_GENERATOR ${CMAKE_GENERATOR}
-      CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${CMAKE_CURRENT_SOURCE_DIR}/cmake/${SELFDOC_STUB_${target}_TOOLCHAIN}
+      CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${toolchain}
                  -DCMAKE_BUILD_TYPE=MinSizeRel -DSELFDOC_SOURCE_DIR=${CMAKE_CURRENT_SOURCE_DIR}
-                 -DSELFDOC_WERROR=${SELFDOC_WERROR}
+                 -DSELFDOC_WERROR=${SELFDOC_WERROR} -DSELFDOC_TOOLCHAIN_MD5=${toolchain_md5}
       BUILD_ALWAYS ON
       INSTALL_COMMAND ""
       BUILD_BYPRODUCTS ${dir}/selfdoc-viewer
