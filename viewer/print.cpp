@@ -164,10 +164,11 @@ void PrintToDisk() {
   platform::SetTextBackground(status.bg);
   platform::SetTextColor(status.fg);
   platform::String line;
-  platform::ReadInputLine(&line);
+  const bool entered = platform::ReadInputLine(&line);
   const platform::Text<kFileNameLength> name(line);
   platform::CloseWindow();
-  if (name.length == 0) return;
+  // Esc, like an empty name, writes nothing and says nothing.
+  if (!entered || name.length == 0) return;
   if (!CheckFileName(name)) return;
   WriteSection(name);
 }

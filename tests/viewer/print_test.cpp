@@ -327,6 +327,14 @@ TEST_F(PrintToDiskTest, EmptyNameDoesNothing) {
   ExpectScreenAsBefore();
 }
 
+TEST_F(PrintToDiskTest, EscWritesNothingAndSaysNothing) {
+  headless::PushKeys({'o', 'u', 't', '.', 't', 'x', 't', platform::key::kEsc});
+  ASSERT_EQ(RunWithLines(Numbered(2), [] { viewer::PrintToDisk(); }), 0);
+  EXPECT_EQ(headless::PendingEvents(), 0) << "no message box waited for a key";
+  EXPECT_TRUE(Entries().empty());
+  ExpectScreenAsBefore();
+}
+
 TEST_F(PrintToDiskTest, WildCardsAreRefusedWithOneMessage) {
   for (const char* name : {"a?b.txt", "*.txt", "out*"}) {
     SCOPED_TRACE(name);
