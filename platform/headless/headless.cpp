@@ -58,6 +58,7 @@ struct State {
   bool output_is_screen = true;
   platform::TextEncoding encoding = platform::TextEncoding::kUtf8;
   std::function<void()> wait_hook;
+  std::function<void()> present_hook;
   bool running = false;
   int exit_code = 0;
   std::jmp_buf exit_jump;
@@ -139,6 +140,7 @@ void Reset() {
   s.output_is_screen = true;
   s.encoding = platform::TextEncoding::kUtf8;
   s.wait_hook = nullptr;
+  s.present_hook = nullptr;
   platform::SetProgramName(nullptr);
   platform::posix::SetReadFaultHook(&ReadFault);
   platform::posix::SetWriteFaultHook(&WriteFault);
@@ -259,6 +261,10 @@ void SetWaitHook(std::function<void()> hook) {
   S().wait_hook = std::move(hook);
 }
 
+void SetPresentHook(std::function<void()> hook) {
+  S().present_hook = std::move(hook);
+}
+
 void FailReadAt(int nth, int error) {
   S().read_fail_at = nth;
   S().read_fail_error = error;
@@ -340,7 +346,9 @@ bool ColorDisplay() {
 bool MousePresent() {
   return headless::S().mouse;
 }
-void Present() {}
+void Present() {
+  if (headless::S().present_hook) headless::S().present_hook();
+}
 
 InputEvent WaitEvent() {
   auto& s = headless::S();

@@ -66,6 +66,9 @@ const std::vector<std::vector<uint8_t>>& PrintJobs();
 // Called each time the program begins to wait for an event, before it takes one, so that a
 // test can look at (or mark) the screen between keys; null switches it off.
 void SetWaitHook(std::function<void()> hook);
+// Called each time the program shows the screen (before every wait for a key, and at every
+// Delay): what a reader would see at that moment. Null switches it off.
+void SetPresentHook(std::function<void()> hook);
 
 // File faults: the nth ReadBlock from now on fails with errno (1 = the next one); 0 switches it
 // off.

@@ -112,4 +112,58 @@ expect_status 202 "damaged"
 grep -q '^damaged: .*has failed the self-verification test' "$work/err" ||
   fail "damaged: the message is $(cat "$work/err")"
 
+# --- In a real terminal: the pager keys and the prompts left with Esc.
+if command -v tmux >/dev/null 2>&1; then
+  on_failure() { show_screen r; }
+  start_server
+  run_in_pane r "$work/run" "$doc"
+  wait_screen r 'Top= 1/100' || fail_stop "the viewer did not come up"
+  step() {  # keys (tmux send-keys words), then the counter expected
+    local counter=$1
+    shift
+    tmx send-keys -t r "$@"
+    wait_screen r "Top= $counter/100" || fail "after $*: the counter is not $counter/100"
+  }
+  step 25 Space
+  step 49 Space
+  step 25 b
+  step 26 j
+  step 27 j
+  step 26 k
+  # "/" opens Find; Esc leaves it with the view where it was.
+  tmx send-keys -t r /
+  wait_screen r '^Find : ' || fail "/ did not open the Find prompt"
+  tmx send-keys -t r -l xyz
+  tmx send-keys -t r Escape
+  wait_gone r '^Find : ' || fail "Esc did not leave the Find prompt"
+  row_of r 25 | grep -q 'Top= 26/100' || fail "Esc on Find moved the view: $(row_of r 25)"
+  # Go to line shows all ten digits of a long number while it is typed.
+  tmx send-keys -t r g
+  wait_screen r '^Line # ' || fail "g did not open the Go to line prompt"
+  tmx send-keys -t r -l 1234567890
+  wait_screen r '^Line # 1234567890' || fail "the number typed is not shown whole: $(row_of r 25)"
+  tmx send-keys -t r Escape
+  wait_gone r '^Line # ' || fail "Esc did not leave the Go to line prompt"
+  row_of r 25 | grep -q 'Top= 26/100' || fail "Esc on Go to line moved the view"
+  tmx send-keys -t r q
+  check_ended r "$work/run" 0 "the pager keys"
+
+  # --- preview's text is the screen the terminal shows for the same keys.
+  keys=(Down NPage f n e e d l e Enter)
+  script="Down PgDn f needle Enter"
+  run_in_pane p "$work/run-p" "$doc"
+  wait_screen p 'Top= 1/100' || fail_stop "the viewer did not come up for the preview check"
+  tmx send-keys -t p "${keys[@]}"
+  wait_screen p 'Top= 60/100' || fail "the keys did not find line 60"
+  screen_of p >"$work/tmux-screen"
+  "$tool" preview "$doc" --keys "$script" --screen 10 >"$work/preview-screen" ||
+    fail "selfdoc preview failed"
+  cmp -s "$work/tmux-screen" "$work/preview-screen" ||
+    fail "preview differs from the terminal: $(diff "$work/tmux-screen" "$work/preview-screen")"
+  tmx send-keys -t p q
+  check_ended p "$work/run-p" 0 "the preview check"
+else
+  echo "$name: the terminal part needs tmux (scripts/install-deps.sh)" >&2
+fi
+
 finish
