@@ -148,6 +148,21 @@ if command -v tmux >/dev/null 2>&1; then
   tmx send-keys -t r q
   check_ended r "$work/run" 0 "the pager keys"
 
+  # --- --section on a terminal opens the section; leaving it brings the menu on its title.
+  run_in_pane m "$work/run-m" "$menu" --section 2
+  wait_screen m '^Only line of B' || fail "--section 2 did not open section 2"
+  tmx send-keys -t m q
+  wait_screen m 'Esc to Quit' || fail "leaving section 2 did not bring the contents menu"
+  screen_of m | grep -q $'\u25ba  Part B' || fail "the menu is not on Part B: $(screen_of m)"
+  tmx send-keys -t m Escape
+  check_ended m "$work/run-m" 0 "--section on a terminal"
+
+  # --- A terminal for output but none for input: refused, in one line, as before.
+  run_in_pane i "$work/run-i" sh -c 'exec "$0" </dev/null' "$doc"
+  check_ended i "$work/run-i" '[1-9][0-9]*' "standard input not a terminal"
+  [[ "$(cat "$work/run-i/err")" == "manual: standard input: not a terminal" ]] ||
+    fail "standard input not a terminal: the message is $(cat "$work/run-i/err")"
+
   # --- preview's text is the screen the terminal shows for the same keys.
   keys=(Down NPage f n e e d l e Enter)
   script="Down PgDn f needle Enter"
