@@ -186,9 +186,12 @@ int AnsiColor(int color, bool background) {
 }
 
 // Cell size and font of the SVG picture: a grid of 10 x 20 pixels, each run of text stretched to
-// its cells, so that the rows line up in any monospaced font.
+// its cells, so that the rows line up in any monospaced font. At 17.2 pixels the line of DejaVu
+// Sans Mono (ascent 0.928 em, descent 0.236 em) is the cell's 20, so box lines and shades meet
+// from row to row; the baseline lies at its ascent, 16 pixels down.
 constexpr int kCellWidth = 10;
 constexpr int kCellHeight = 20;
+constexpr int kBaseline = 16;
 constexpr int kScreenGap = 30;
 
 void SvgScreen(const PreviewScreen& screen, int top, std::ostream& out) {
@@ -203,8 +206,8 @@ void SvgScreen(const PreviewScreen& screen, int top, std::ostream& out) {
     for (const Run& run : RunsOf(screen, row)) {
       const std::string text = RunText(screen, row, run);
       if (text.find_first_not_of(' ') == std::string::npos) continue;
-      out << "<text x=\"" << run.column * kCellWidth << "\" y=\"" << top + row * kCellHeight + 15
-          << "\" textLength=\"" << run.length * kCellWidth
+      out << "<text x=\"" << run.column * kCellWidth << "\" y=\""
+          << top + row * kCellHeight + kBaseline << "\" textLength=\"" << run.length * kCellWidth
           << "\" lengthAdjust=\"spacingAndGlyphs\" fill=\"" << kPalette[run.attr & 15] << "\">"
           << XmlEscaped(text) << "</text>\n";
     }
@@ -218,7 +221,7 @@ std::string SvgOf(const std::vector<const PreviewScreen*>& screens) {
   out << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << kColumns * kCellWidth
       << "\" height=\"" << height << "\" viewBox=\"0 0 " << kColumns * kCellWidth << " " << height
       << "\" font-family=\"'DejaVu Sans Mono', 'Liberation Mono', Consolas, monospace\" "
-         "font-size=\"16\" xml:space=\"preserve\">\n";
+         "font-size=\"17.2\" xml:space=\"preserve\">\n";
   int top = 0;
   for (const PreviewScreen* screen : screens) {
     SvgScreen(*screen, top, out);

@@ -172,7 +172,7 @@ TEST(PreviewFormats, TextAnsiAndSvgOfOneScreen) {
            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"800\" height=\"500\"",
            "<rect x=\"0\" y=\"0\" width=\"20\" height=\"20\" fill=\"#AA0000\"/>",
            "<rect x=\"20\" y=\"0\" width=\"780\" height=\"20\" fill=\"#0000AA\"/>",
-           "<text x=\"0\" y=\"15\" textLength=\"20\" lengthAdjust=\"spacingAndGlyphs\" "
+           "<text x=\"0\" y=\"16\" textLength=\"20\" lengthAdjust=\"spacingAndGlyphs\" "
            "fill=\"#FFFF55\">A&amp;</text>",
            "fill=\"#AAAAAA\">\u2500",
            "</svg>\n",
