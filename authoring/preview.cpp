@@ -234,7 +234,7 @@ std::string SvgOf(const std::vector<const PreviewScreen*>& screens) {
 std::string HtmlScreen(const PreviewScreen& screen) {
   std::ostringstream out;
   out << "<pre class=\"selfdoc-screen\" style=\"display:inline-block;margin:0;padding:0;"
-         "line-height:1.2;font-family:'DejaVu Sans Mono','Liberation Mono',Consolas,monospace;"
+         "line-height:1.164;font-family:'DejaVu Sans Mono','Liberation Mono',Consolas,monospace;"
          "background:#000000\">";
   for (int row = 0; row < kRows; ++row) {
     for (const Run& run : RunsOf(screen, row)) {
