@@ -1,5 +1,5 @@
-// tests/startup/built_document.hpp - a document file made by the authoring tool's own container
-// writer in a temporary folder, to be opened by the headless program as its own file.
+// tests/startup/built_document.hpp - a document file in a temporary folder, made by the tests'
+// document builder and opened by the headless program as its own file.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,10 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "authoring/container.hpp"
-#include "authoring/encoder.hpp"
 #include "platform/headless/headless.hpp"
 #include "startup/document.hpp"
+#include "tests/support/document_builder.hpp"
 
 namespace startup_test {
 
@@ -47,21 +46,16 @@ class BuiltDocument {
   // of the stub, which the self-check sums.
   void Write(const std::vector<SectionText>& texts, const std::string& title = "Test manual",
              bool damaged = false) {
-    std::vector<authoring::Section> sections;
+    test_support::DocumentSpec spec;
+    spec.stub = test_support::PlainStub(kStubSize, 0x90);
+    spec.header.title = title;
     for (const SectionText& t : texts) {
-      std::vector<authoring::SourceLine> lines;
-      for (size_t i = 0; i < t.lines.size(); ++i)
-        lines.push_back(authoring::SourceLine{t.lines[i], static_cast<int>(i + 1), {}});
-      authoring::Section s;
-      s.settings.title = t.title;
-      s.settings.print_enabled = t.print ? 1 : 0;
-      s.encoded = authoring::EncodeSection(lines, t.title);
-      sections.push_back(s);
+      test_support::SectionSpec section = test_support::TextSection(t.title, t.lines);
+      section.record.print_enabled = t.print ? 1 : 0;
+      spec.sections.push_back(section);
     }
-    authoring::DocumentSettings document;
-    document.title = title;
-    authoring::Bytes file =
-        authoring::WriteDocument(authoring::Bytes(kStubSize, 0x90), document, sections);
+    test_support::Bytes file = texts.size() == 1 ? test_support::OneSectionDocument(spec)
+                                                 : test_support::MultiSectionDocument(spec);
     if (damaged) file[7] ^= 0x55;
     std::ofstream out(path_, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(file.data()),
