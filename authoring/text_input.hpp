@@ -1,38 +1,73 @@
-// authoring/text_input.hpp - a text file turned into the lines of one section.
+// authoring/text_input.hpp - a text file turned into the stored lines of a document.
 //
-// Input is UTF-8 (or code page 437 bytes). CR LF, LF and CR all end a line, a last line
-// without a line end is still a line, tabs go to the next 8-column stop, and lines wider than
-// 80 columns are wrapped at a word boundary or refused.
+// Input is UTF-8, another encoding iconv knows, or code page 437 bytes. It is normalised to
+// NFC, and a character code page 437 lacks is replaced by its closest form (each replacement
+// is reported). CR LF, LF and CR all end a line, a last line without a line end is still a
+// line, tabs go to the next 8-column stop, a form feed is dropped (a line of only a form feed
+// is an empty line), a backspace takes back the character before it (overstruck text), and
+// lines wider than 80 columns are wrapped at a word boundary or refused. The text is read in
+// one pass that keeps only the lines it stores, and stops at the first line beyond the limit.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
 namespace authoring {
 
 constexpr int kScreenColumns = 80;
+// How many replacements a result lists (it counts them all).
+constexpr size_t kListedReplacements = 50;
 
 struct TextOptions {
-  bool cp437 = false;  // the input holds code page 437 bytes rather than UTF-8
-  bool wrap = true;    // wrap wide lines; off: refuse them
+  bool cp437 = false;    // the input holds code page 437 bytes rather than UTF-8
+  bool wrap = true;      // wrap wide lines; off: refuse them
+  std::string encoding;  // an iconv name; empty: UTF-8
+  // Stored lines kept; reading stops at the first line beyond them (TextResult::cut).
+  size_t max_lines = std::numeric_limits<size_t>::max();
 };
 
 // One line of the section as code page 437 bytes, with the input line it came from and, for
-// each character, its input column (a tab's blanks all carry the tab's column). Without
-// columns, a character's column is its place in text.
+// each character, its input column (a tab's blanks all carry the tab's column). A line whose
+// columns simply count up from first_column keeps no list.
 struct SourceLine {
   std::string text;
   int line = 0;
   std::vector<int> columns;
+  int first_column = 1;
 
   int ColumnOf(size_t i) const {
     if (i < columns.size()) return columns[i];
     if (!columns.empty()) return columns.back() + 1 + static_cast<int>(i - columns.size());
-    return static_cast<int>(i) + 1;
+    return first_column + static_cast<int>(i);
   }
 };
 
-// name is used in error messages only. Throws Error naming name, line and column.
+// A character that code page 437 has not, and what it became (code page 437 bytes).
+struct Replacement {
+  int line = 0;
+  int column = 0;
+  uint32_t code_point = 0;
+  std::string form;
+};
+
+struct TextResult {
+  std::vector<SourceLine> lines;
+  size_t replaced = 0;                    // characters replaced, all of them
+  std::vector<Replacement> replacements;  // the first kListedReplacements
+  bool cut = false;                       // a line beyond max_lines followed
+  int cut_line = 0, cut_column = 0;       // where that line begins in the input
+};
+
+// name is used in error messages only. Throws Error naming name, line and column for input
+// that is not in its encoding, the byte 234 in code page 437 input, or a wide line when
+// wrapping is off.
+TextResult ReadSectionText(const std::string& bytes, const std::string& name,
+                           const TextOptions& options);
+
+// The lines alone, for a text read without a limit.
 std::vector<SourceLine> ReadText(const std::string& bytes, const std::string& name,
                                  const TextOptions& options);
 

@@ -8,3 +8,8 @@ target_compile_definitions(selfdoc_authoring PRIVATE SELFDOC_VERSION="${PROJECT_
 add_executable(selfdoc authoring/selfdoc_main.cpp platform/cp437.cpp)
 target_link_libraries(selfdoc PRIVATE selfdoc_authoring)
 set_target_properties(selfdoc PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+
+# The text input: ICU normalises and transliterates, iconv (in the C library) reads other
+# encodings, cmark renders Markdown.
+pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc icu-i18n)
+target_link_libraries(selfdoc_authoring PUBLIC PkgConfig::ICU)
