@@ -107,7 +107,9 @@ void InputDecoder::DecodeUtf8(const char* data, size_t size, bool last, std::u32
       return;
     }
     uint32_t cp = 0;
-    out->push_back(NextCodePoint(text, &pos, &cp) ? cp : kInvalidInput);
+    size_t at = pos;
+    out->push_back(NextCodePoint(text, &pos, &cp) ? cp
+                                                  : kInvalidInput + static_cast<uint8_t>(text[at]));
   }
 }
 
@@ -129,7 +131,7 @@ void InputDecoder::Decode(const char* data, size_t size, bool last, std::u32stri
     int error = done == static_cast<size_t>(-1) ? errno : 0;
     DecodeUtf8(buffer, static_cast<size_t>(put - buffer), false, out);
     if (error == EILSEQ || (error == EINVAL && last)) {
-      out->push_back(kInvalidInput);
+      out->push_back(kInvalidInput + static_cast<uint8_t>(*in));
       ++in;
       --in_left;
     } else if (error == EINVAL) {
@@ -138,6 +140,15 @@ void InputDecoder::Decode(const char* data, size_t size, bool last, std::u32stri
     }
   }
   if (last) DecodeUtf8("", 0, true, out);
+}
+
+uint32_t Windows1252(uint8_t byte) {
+  static constexpr uint16_t kHigh[32] = {
+      0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+      0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+  if (byte >= 0x80 && byte < 0xA0) return kHigh[byte - 0x80];
+  return byte;
 }
 
 int StorableCp437(uint32_t cp) {

@@ -11,8 +11,13 @@
 
 namespace authoring {
 
-// What the decoder hands on for a byte that is no character of the input's encoding.
+// What the decoder hands on for a byte that is no character of the input's encoding:
+// kInvalidInput + the byte.
 constexpr uint32_t kInvalidInput = 0x110000;
+
+// The character a byte stands for in windows-1252 (Latin-1 with typographic punctuation in
+// 128 to 159); U+FFFD for the five bytes it leaves undefined.
+uint32_t Windows1252(uint8_t byte);
 
 // Decodes a text piece by piece: UTF-8, or any encoding iconv knows (converted to UTF-8 first).
 // A character cut by the end of one piece is finished by the next.

@@ -294,6 +294,7 @@ TextOptions TextOptionsOf(const BuildOptions& o, const Manifest* manifest,
   TextOptions options;
   options.cp437 = o.cp437;
   options.wrap = !o.no_wrap;
+  options.refuse_not_utf8 = o.strict;
   if (auto encoding = Setting(manifest, m, &ManifestSection::encoding))
     options.encoding = *encoding;
   if (!o.encoding.empty()) options.encoding = o.encoding;
@@ -315,6 +316,12 @@ std::string Described(const Replacement& r) {
 // lists every place (the first 50 and the count).
 void ReportReplacements(const TextResult& text, const std::string& name, bool strict,
                         std::ostream& err) {
+  if (text.not_utf8 != 0)
+    err << "selfdoc: " << name << ":" << text.not_utf8_line << ":" << text.not_utf8_column
+        << ": note: " << text.not_utf8 << (text.not_utf8 == 1 ? " byte" : " bytes")
+        << " not valid UTF-8, read as windows-1252; give the text's encoding with "
+           "--encoding NAME (such as latin1 or cp850), or --cp437 if its bytes are code page 437 "
+           "already\n";
   if (text.replaced == 0) return;
   if (strict) {
     std::string list = std::to_string(text.replaced) +

@@ -40,7 +40,14 @@ class Reader {
     }
     after_cr_ = false;
     ++column_;
-    if (cp == kInvalidInput) {
+    if (cp >= kInvalidInput && options_.encoding.empty() && !options_.refuse_not_utf8) {
+      if (result_->not_utf8++ == 0) {
+        result_->not_utf8_line = line_;
+        result_->not_utf8_column = column_;
+      }
+      cp = Windows1252(static_cast<uint8_t>(cp - kInvalidInput));
+    }
+    if (cp >= kInvalidInput) {
       FlushRun();
       throw Error(name_, line_, column_,
                   options_.encoding.empty()

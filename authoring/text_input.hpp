@@ -25,6 +25,9 @@ struct TextOptions {
   bool cp437 = false;    // the input holds code page 437 bytes rather than UTF-8
   bool wrap = true;      // wrap wide lines; off: refuse them
   std::string encoding;  // an iconv name; empty: UTF-8
+  // Without an encoding, a byte that is not UTF-8 is refused; else it is read as windows-1252
+  // (the stray Latin-1 byte of a mostly UTF-8 text) and counted in TextResult::not_utf8.
+  bool refuse_not_utf8 = false;
   // Stored lines kept; reading stops at the first line beyond them (TextResult::cut).
   size_t max_lines = std::numeric_limits<size_t>::max();
 };
@@ -57,12 +60,14 @@ struct TextResult {
   std::vector<SourceLine> lines;
   size_t replaced = 0;                    // characters replaced, all of them
   std::vector<Replacement> replacements;  // the first kListedReplacements
+  size_t not_utf8 = 0;                    // bytes read as windows-1252
+  int not_utf8_line = 0, not_utf8_column = 0;  // the first of them
   bool cut = false;                       // a line beyond max_lines followed
   int cut_line = 0, cut_column = 0;       // where that line begins in the input
 };
 
 // name is used in error messages only. Throws Error naming name, line and column for input
-// that is not in its encoding, the byte 234 in code page 437 input, or a wide line when
+// that is not in its encoding (UTF-8 only with refuse_not_utf8), the byte 234 in code page 437 input, or a wide line when
 // wrapping is off.
 TextResult ReadSectionText(const std::string& bytes, const std::string& name,
                            const TextOptions& options);

@@ -75,6 +75,20 @@ TEST_F(BuildTextsTest, ReplacedCharactersAreSummedUpInOneLine) {
   EXPECT_EQ(b.first, std::vector<std::string>{"it's"});
 }
 
+TEST_F(BuildTextsTest, AStrayLatin1ByteIsReadAsWindows1252WithANote) {
+  std::string f = Write("news.txt", "by Klaus K\xE4mpf\n");
+  Built b = Build({f});
+  ASSERT_EQ(b.code, 0) << b.err;
+  EXPECT_EQ(b.first, std::vector<std::string>{"by Klaus K\x84mpf"});
+  EXPECT_EQ(b.err, "selfdoc: " + f +
+                       ":1:11: note: 1 byte not valid UTF-8, read as windows-1252; "
+                       "give the text's encoding with --encoding NAME (such as latin1 or cp850), "
+                       "or --cp437 if its bytes are code page 437 already\n");
+  b = Build({"--encoding", "latin1", f});
+  EXPECT_EQ(b.err, "");
+  EXPECT_EQ(b.first, std::vector<std::string>{"by Klaus K\x84mpf"});
+}
+
 TEST_F(BuildTextsTest, StrictListsEveryPlaceInOneRun) {
   std::string f = Write("bad.txt", "a\xE2\x80\x9C\nb\xE2\x80\x9D\n\xE4\xB8\xAD\n");
   Built b = Build({"--strict", f});

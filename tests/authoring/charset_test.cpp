@@ -122,8 +122,10 @@ TEST(Encodings, RefusalsNameTheWayOut) {
   } catch (const authoring::Error& e) {
     EXPECT_NE(std::string(e.what()).find("convert the text to UTF-8"), std::string::npos);
   }
+  TextOptions refusing;
+  refusing.refuse_not_utf8 = true;
   try {
-    authoring::ReadText("caf\xE9", "t.txt", {});
+    authoring::ReadText("caf\xE9", "t.txt", refusing);
     ADD_FAILURE() << "Latin-1 accepted as UTF-8";
   } catch (const authoring::Error& e) {
     std::string what = e.what();
@@ -131,6 +133,16 @@ TEST(Encodings, RefusalsNameTheWayOut) {
     EXPECT_NE(what.find("--encoding NAME"), std::string::npos) << what;
     EXPECT_NE(what.find("--cp437 if its bytes are code page 437 already"), std::string::npos);
   }
+}
+
+TEST(Encodings, StrayBytesThatAreNotUtf8AreReadAsWindows1252) {
+  authoring::TextResult r =
+      authoring::ReadSectionText("ok\nKl\xE4mpf \x93x\x94 caf\xC3\xA9 \x81", "t.txt", {});
+  ASSERT_EQ(r.lines.size(), 2u);
+  EXPECT_EQ(r.lines[1].text, "Kl\x84mpf \"x\" caf\x82 ?");
+  EXPECT_EQ(r.not_utf8, 4u);
+  EXPECT_EQ(r.not_utf8_line, 2);
+  EXPECT_EQ(r.not_utf8_column, 3);
 }
 
 TEST(Encodings, ACharacterAcrossTheReadingPiecesIsWhole) {

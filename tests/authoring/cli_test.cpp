@@ -170,9 +170,9 @@ TEST_F(SelfdocTest, BuildRefusals) {
        {"--strict"},
        ": 1 character has no place in code page 437 (--strict refuses to replace them):\n  " + bad +
            ":1:1: U+03A9 GREEK CAPITAL LETTER OMEGA"},
-      {"not UTF-8",
+      {"not UTF-8, with --strict",
        "caf\xE9",
-       {},
+       {"--strict"},
        ":1:4: not valid UTF-8; give the text's encoding with --encoding"},
       {"more than 790 lines with --no-split",
        many_lines.c_str(),
@@ -220,8 +220,9 @@ TEST_F(SelfdocTest, BuildRefusals) {
 TEST_F(SelfdocTest, AFailedBuildKeepsTheOldFile) {
   ASSERT_EQ(Build({"-o", dir_ / "doc", dir_ / "intro.txt"}).code, 0);
   std::vector<uint8_t> before = ReadBytes(dir_ / "doc");
-  WriteFile(dir_ / "bad.txt", "\xFF");
-  EXPECT_EQ(Build({"-o", dir_ / "doc", dir_ / "bad.txt"}).code, authoring::kExitError);
+  WriteFile(dir_ / "bad.txt", "\xCE\xA9");
+  EXPECT_EQ(Build({"-o", dir_ / "doc", "--strict", dir_ / "bad.txt"}).code,
+            authoring::kExitError);
   EXPECT_EQ(ReadBytes(dir_ / "doc"), before);
   ExpectOnly({"stub", "intro.txt", "usage.txt", "bad.txt", "doc"});
 }

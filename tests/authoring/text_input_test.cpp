@@ -97,6 +97,7 @@ TEST(ReadText, Refusals) {
     TextOptions options;
     options.cp437 = c.cp437;
     options.wrap = c.wrap;
+    options.refuse_not_utf8 = true;
     try {
       authoring::ReadText(c.input, "t.txt", options);
       ADD_FAILURE() << "accepted";
