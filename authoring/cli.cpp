@@ -351,7 +351,9 @@ TextResult ReadInput(const Input& in, const TextOptions& options, const SplitRul
                      size_t sections_left) {
   TextOptions limited = options;
   limited.max_lines = rule.split ? sections_left * kMaxLines : kMaxLines;
-  TextResult text = ReadSectionText(ReadWholeFile(in.path), in.path, limited);
+  TextReader reader(in.path, limited);
+  ReadFileInPieces(in.path, [&](const char* data, size_t size) { return reader.Feed(data, size); });
+  TextResult text = reader.Finish();
   if (!text.cut) return text;
   if (!rule.split)
     throw Error(in.path, text.cut_line, text.cut_column,

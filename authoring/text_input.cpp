@@ -270,26 +270,56 @@ class Reader {
 
 }  // namespace
 
+struct TextReader::State {
+  State(const std::string& name_in, const TextOptions& options_in)
+      : name(name_in),
+        options(options_in),
+        reader(name, options, &result),
+        decoder(options.cp437 ? std::string() : options.encoding) {}
+  std::string name;
+  TextOptions options;
+  TextResult result;
+  Reader reader;
+  InputDecoder decoder;
+  std::u32string characters;
+};
+
+TextReader::TextReader(const std::string& name, const TextOptions& options)
+    : state_(std::make_unique<State>(name, options)) {}
+TextReader::~TextReader() = default;
+
+bool TextReader::Feed(const char* data, size_t size) {
+  State& s = *state_;
+  if (s.options.cp437) {
+    for (size_t i = 0; i < size && !s.reader.Stopped(); ++i)
+      s.reader.TakeByte(static_cast<uint8_t>(data[i]));
+    return !s.reader.Stopped();
+  }
+  s.characters.clear();
+  s.decoder.Decode(data, size, false, &s.characters);
+  for (size_t i = 0; i < s.characters.size() && !s.reader.Stopped(); ++i)
+    s.reader.Take(s.characters[i]);
+  return !s.reader.Stopped();
+}
+
+TextResult TextReader::Finish() {
+  State& s = *state_;
+  if (!s.reader.Stopped() && !s.options.cp437) {
+    s.characters.clear();
+    s.decoder.Decode("", 0, true, &s.characters);
+    for (size_t i = 0; i < s.characters.size() && !s.reader.Stopped(); ++i)
+      s.reader.Take(s.characters[i]);
+  }
+  if (!s.reader.Stopped()) s.reader.Finish();
+  return std::move(s.result);
+}
+
 TextResult ReadSectionText(const std::string& bytes, const std::string& name,
                            const TextOptions& options) {
-  TextResult result;
-  Reader reader(name, options, &result);
-  if (options.cp437) {
-    for (size_t i = 0; i < bytes.size() && !reader.Stopped(); ++i)
-      reader.TakeByte(static_cast<uint8_t>(bytes[i]));
-  } else {
-    InputDecoder decoder(options.encoding);
-    std::u32string characters;
-    for (size_t pos = 0; pos < bytes.size() && !reader.Stopped(); pos += kPieceSize) {
-      size_t n = std::min(kPieceSize, bytes.size() - pos);
-      characters.clear();
-      decoder.Decode(bytes.data() + pos, n, pos + n == bytes.size(), &characters);
-      for (size_t i = 0; i < characters.size() && !reader.Stopped(); ++i)
-        reader.Take(characters[i]);
-    }
-  }
-  if (!reader.Stopped()) reader.Finish();
-  return result;
+  TextReader reader(name, options);
+  for (size_t pos = 0; pos < bytes.size(); pos += kPieceSize)
+    if (!reader.Feed(bytes.data() + pos, std::min(kPieceSize, bytes.size() - pos))) break;
+  return reader.Finish();
 }
 
 std::vector<SourceLine> ReadText(const std::string& bytes, const std::string& name,

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -58,19 +59,33 @@ struct Replacement {
 
 struct TextResult {
   std::vector<SourceLine> lines;
-  size_t replaced = 0;                    // characters replaced, all of them
-  std::vector<Replacement> replacements;  // the first kListedReplacements
-  size_t not_utf8 = 0;                    // bytes read as windows-1252
+  size_t replaced = 0;                         // characters replaced, all of them
+  std::vector<Replacement> replacements;       // the first kListedReplacements
+  size_t not_utf8 = 0;                         // bytes read as windows-1252
   int not_utf8_line = 0, not_utf8_column = 0;  // the first of them
-  bool cut = false;                       // a line beyond max_lines followed
-  int cut_line = 0, cut_column = 0;       // where that line begins in the input
+  bool cut = false;                            // a line beyond max_lines followed
+  int cut_line = 0, cut_column = 0;            // where that line begins in the input
 };
 
 // name is used in error messages only. Throws Error naming name, line and column for input
-// that is not in its encoding (UTF-8 only with refuse_not_utf8), the byte 234 in code page 437 input, or a wide line when
-// wrapping is off.
+// that is not in its encoding (UTF-8 only with refuse_not_utf8), the byte 234 in code page 437
+// input, or a wide line when wrapping is off.
 TextResult ReadSectionText(const std::string& bytes, const std::string& name,
                            const TextOptions& options);
+
+// The same, for a text that arrives piece by piece (a file being read): Feed returns false once
+// the rest need not be read (the limit is passed); Finish gives the result.
+class TextReader {
+ public:
+  TextReader(const std::string& name, const TextOptions& options);
+  ~TextReader();
+  bool Feed(const char* data, size_t size);
+  TextResult Finish();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 // The lines alone, for a text read without a limit.
 std::vector<SourceLine> ReadText(const std::string& bytes, const std::string& name,
