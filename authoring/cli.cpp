@@ -20,6 +20,7 @@
 #include "authoring/encoder.hpp"
 #include "authoring/error.hpp"
 #include "authoring/files.hpp"
+#include "authoring/inspect_json.hpp"
 #include "authoring/manifest.hpp"
 #include "authoring/split.hpp"
 #include "authoring/text_input.hpp"
@@ -59,6 +60,7 @@ struct ReadOptions {
   int section = 1;
   std::string output;
   bool raw = false;
+  bool json = false;
 };
 
 struct Input {
@@ -459,6 +461,12 @@ ParsedDocument Parse(const ReadOptions& o) {
 }
 
 int Inspect(const ReadOptions& o, std::ostream& out) {
+  if (o.json) {
+    Bytes file = ReadDocumentFile(o.file);
+    ParsedDocument d = ParseDocument(file, o.offset);
+    out << InspectJson(o.file, file, d);
+    return d.readable ? kExitOk : kExitError;
+  }
   ParsedDocument d = Parse(o);
   out << "file: " << o.file << " (" << d.file_size << " bytes)\n";
   if (d.offset_stamped || o.offset)
@@ -613,6 +621,8 @@ int RunSelfdoc(const std::vector<std::string>& args, std::ostream& out, std::ost
   CLI::App* i = app.add_subcommand("inspect",
                                    "Show a document file's layout, header, sections and checksum.");
   i->add_option("FILE", inspect.file, "the document file")->required();
+  i->add_flag("--json", inspect.json,
+              "one JSON object for scripts (its keys are listed in the format description)");
   AddOffsetOption(i, &inspect);
 
   ReadOptions extract;

@@ -13,3 +13,5 @@ set_target_properties(selfdoc PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY
 # encodings, cmark renders Markdown.
 pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc icu-i18n)
 target_link_libraries(selfdoc_authoring PUBLIC PkgConfig::ICU)
+find_package(nlohmann_json 3 REQUIRED)
+target_link_libraries(selfdoc_authoring PUBLIC nlohmann_json::nlohmann_json)
