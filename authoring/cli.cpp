@@ -19,6 +19,7 @@
 #include "authoring/cp437_text.hpp"
 #include "authoring/encoder.hpp"
 #include "authoring/error.hpp"
+#include "authoring/extract_all.hpp"
 #include "authoring/files.hpp"
 #include "authoring/inspect_json.hpp"
 #include "authoring/manifest.hpp"
@@ -61,6 +62,7 @@ struct ReadOptions {
   std::string output;
   bool raw = false;
   bool json = false;
+  std::string all;  // extract --all DIR
 };
 
 struct Input {
@@ -512,6 +514,10 @@ int Inspect(const ReadOptions& o, std::ostream& out) {
 }
 
 int Extract(const ReadOptions& o, std::ostream& out) {
+  if (!o.all.empty()) {
+    ExtractAll(o.file, o.offset, o.all);
+    return kExitOk;
+  }
   ParsedDocument d = Parse(o);
   if (!d.readable)
     throw Error(o.file, 0, 0, d.problems.empty() ? "cannot be read" : d.problems.back());
@@ -632,6 +638,12 @@ int RunSelfdoc(const std::vector<std::string>& args, std::ostream& out, std::ost
   e->add_option("--section", extract.section, "the section, from 1 (default 1)");
   e->add_option("-o,--output", extract.output, "the file to write (default: standard output)");
   e->add_flag("--raw", extract.raw, "write the code page 437 bytes as stored");
+  e->add_option("--all", extract.all,
+                "write every section's text as UTF-8 into this folder, with a manifest.ini that "
+                "builds the same document again (with the same stub)")
+      ->excludes("--section")
+      ->excludes("-o")
+      ->excludes("--raw");
   AddOffsetOption(e, &extract);
 
   ReadOptions verify;
