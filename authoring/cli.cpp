@@ -23,6 +23,7 @@
 #include "authoring/files.hpp"
 #include "authoring/inspect_json.hpp"
 #include "authoring/manifest.hpp"
+#include "authoring/markdown.hpp"
 #include "authoring/split.hpp"
 #include "authoring/text_input.hpp"
 #include "authoring/titles.hpp"
@@ -50,6 +51,8 @@ struct BuildOptions {
   std::string encoding;
   bool strict = false;
   bool no_split = false;
+  bool markdown = false;
+  bool no_markdown = false;
   std::string split_at;
   std::optional<int> split_lines;
   std::vector<std::string> inputs;
@@ -350,16 +353,37 @@ void ReportReplacements(const TextResult& text, const std::string& name, bool st
   err << " (--strict lists them all and refuses)\n";
 }
 
-// The stored lines of one input, read no further than max_lines.
-TextResult ReadInput(const Input& in, const TextOptions& options, const SplitRule& rule,
+bool IsMarkdown(const BuildOptions& o, const Manifest* manifest, const ManifestSection* m,
+                const Input& in) {
+  if (o.markdown) return true;
+  if (o.no_markdown) return false;
+  if (auto markdown = Setting(manifest, m, &ManifestSection::markdown)) return *markdown;
+  return IsMarkdownName(in.path);
+}
+
+// The stored lines of one input, read no further than max_lines. A Markdown input is rendered
+// first (it is read as UTF-8; cmark makes what is not UTF-8 U+FFFD), and its headings go to
+// the rule.
+TextResult ReadInput(const Input& in, const TextOptions& options, bool markdown, SplitRule* rule,
                      size_t sections_left) {
   TextOptions limited = options;
-  limited.max_lines = rule.split ? sections_left * kMaxLines : kMaxLines;
-  TextReader reader(in.path, limited);
-  ReadFileInPieces(in.path, [&](const char* data, size_t size) { return reader.Feed(data, size); });
-  TextResult text = reader.Finish();
+  limited.max_lines = rule->split ? sections_left * kMaxLines : kMaxLines;
+  TextResult text;
+  if (markdown) {
+    RenderedMarkdown rendered = RenderMarkdown(ReadWholeFile(in.path));
+    limited.encoding.clear();
+    limited.cp437 = false;
+    text = ReadSectionText(rendered.text, in.path + " (rendered)", limited);
+    for (const RenderedHeading& h : rendered.headings)
+      rule->marked.push_back({h.line, h.level});
+  } else {
+    TextReader reader(in.path, limited);
+    ReadFileInPieces(in.path,
+                     [&](const char* data, size_t size) { return reader.Feed(data, size); });
+    text = reader.Finish();
+  }
   if (!text.cut) return text;
-  if (!rule.split)
+  if (!rule->split)
     throw Error(in.path, text.cut_line, text.cut_column,
                 "the section has more than 790 lines; at most 790 fit (stored line 791 begins "
                 "here; without --no-split the text becomes several sections)");
@@ -383,8 +407,10 @@ std::string AddInput(const Input& in, const BuildOptions& o, const Manifest* man
   }
   std::string title = InputTitle(in, manifest, err);
   SplitRule rule = SplitRuleOf(o, manifest, m);
-  TextResult text = ReadInput(in, TextOptionsOf(o, manifest, m), rule, sections_left);
-  ReportReplacements(text, in.path, o.strict, err);
+  const bool markdown = IsMarkdown(o, manifest, m, in);
+  TextResult text = ReadInput(in, TextOptionsOf(o, manifest, m), markdown, &rule, sections_left);
+  // A Markdown text's places are those of its rendered lines.
+  ReportReplacements(text, markdown ? in.path + " (rendered)" : in.path, o.strict, err);
 
   const std::vector<SourceLine>& lines = text.lines;
   const auto part_lines = [&](size_t begin, size_t end) {
@@ -403,8 +429,11 @@ std::string AddInput(const Input& in, const BuildOptions& o, const Manifest* man
   std::vector<TextPart> parts = SplitText(lines, title, rule, fits, in.path);
   if (parts.size() > 1)
     err << "selfdoc: " << in.path << ": note: " << lines.size() << " lines make " << parts.size()
-        << " sections" << (rule.split_at.empty() ? "" : " (--split-at)")
-        << "; --no-split refuses a text too long for one\n";
+        << " sections"
+        << (!rule.split_at.empty() ? " (--split-at)"
+            : markdown             ? " at its Markdown headings"
+                                   : "; --no-split refuses a text too long for one")
+        << "\n";
   if (parts.size() > sections_left)
     throw Error(in.path, 0, 0,
                 "the text makes " + std::to_string(parts.size()) + " sections, but only " +
@@ -617,6 +646,10 @@ int RunSelfdoc(const std::vector<std::string>& args, std::ostream& out, std::ost
               "them by their closest form");
   b->add_flag("--no-split", build.no_split,
               "refuse a text over 790 lines instead of making it several sections");
+  b->add_flag("--markdown", build.markdown,
+              "render the input files as CommonMark (the default for .md and .markdown files)");
+  b->add_flag("--no-markdown", build.no_markdown, "take .md files as plain text")
+      ->excludes("--markdown");
   b->add_option("--split-at", build.split_at,
                 "a regular expression: every line it matches begins a new section");
   b->add_option("--split-lines", build.split_lines, "the most lines a section takes (1 to 790)")

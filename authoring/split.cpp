@@ -105,6 +105,20 @@ std::vector<Heading> MatchingLines(const std::vector<SourceLine>& lines, const s
   return found;
 }
 
+// The stored lines where the marked headings begin, titled by those lines.
+std::vector<Heading> MarkedLines(const std::vector<SourceLine>& lines,
+                                 const std::vector<MarkedHeading>& marked) {
+  std::vector<Heading> found;
+  size_t i = 0;
+  for (const MarkedHeading& m : marked) {
+    while (i < lines.size() && lines[i].line < m.line)
+      ++i;
+    if (i < lines.size() && lines[i].line == m.line)
+      found.push_back({i, m.level, Trim(lines[i].text)});
+  }
+  return found;
+}
+
 // The headings of the highest rank that occurs at least twice (or the one there is).
 std::vector<Heading> TopHeadings(const std::vector<Heading>& all) {
   for (int level = 1; level <= 6; ++level) {
@@ -172,10 +186,16 @@ std::vector<TextPart> SplitText(const std::vector<SourceLine>& lines, const std:
   const TextPart whole{title, 0, lines.size()};
   if (!rule.split) return {whole};
   bool too_long = lines.size() > static_cast<size_t>(rule.split_lines) || !fits(0, lines.size());
-  if (rule.split_at.empty() && !too_long) return {whole};
+  if (rule.split_at.empty() && rule.marked.empty() && !too_long) return {whole};
 
-  std::vector<Heading> headings = rule.split_at.empty() ? TopHeadings(FindHeadings(lines))
-                                                        : MatchingLines(lines, rule.split_at, name);
+  std::vector<Heading> headings;
+  if (!rule.split_at.empty()) {
+    headings = MatchingLines(lines, rule.split_at, name);
+  } else if (!rule.marked.empty()) {
+    headings = TopHeadings(MarkedLines(lines, rule.marked));
+  } else {
+    headings = TopHeadings(FindHeadings(lines));
+  }
   std::vector<TextPart> parts;
   size_t first = headings.empty() ? lines.size() : headings[0].line;
   size_t front_text = 0;

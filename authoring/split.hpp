@@ -11,10 +11,18 @@
 
 namespace authoring {
 
+// A heading the text's own markup names (Markdown): its input line and rank (1 the highest).
+struct MarkedHeading {
+  int line = 0;
+  int level = 1;
+};
+
 struct SplitRule {
   bool split = true;      // off: the text stays one section, whatever its length
   std::string split_at;   // a regular expression: every line it matches begins a section
   int split_lines = 790;  // the most lines one section takes
+  // Given: the text is cut at these (the highest rank that occurs twice), whatever its length.
+  std::vector<MarkedHeading> marked;
 };
 
 // One section of a text: lines [begin, end) and its title in code page 437.

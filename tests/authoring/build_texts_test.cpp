@@ -127,7 +127,7 @@ TEST_F(BuildTextsTest, ALongTextWithoutHeadingsSplitsAtABlankLine) {
 TEST_F(BuildTextsTest, ALongTextSplitsAtItsOwnHeadings) {
   std::string md = "# Install\n\n" + Lines(400) + "\n# Use\n\n" + Lines(300) + "\n## Options\n\n" +
                    Lines(200) + "\n# Bugs\n\n" + Lines(10);
-  Built b = Build({Write("guide.md", md)});
+  Built b = Build({Write("guide.txt", md)});  // plain text with Markdown headings
   ASSERT_EQ(b.code, 0) << b.err;
   EXPECT_EQ(b.titles, (std::vector<std::string>{"Install", "Use", "Bugs"}));
   EXPECT_EQ(b.first[1], "# Use");
