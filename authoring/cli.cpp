@@ -617,8 +617,11 @@ int RunSelfdoc(const std::vector<std::string>& args, std::ostream& out, std::ost
   CLI::App* b = app.add_subcommand(
       "build",
       "Build a document file: the viewer stub with the documents appended. One FILE makes a "
-      "one-section document; several make a contents menu, one section each. A FILE may be "
-      "given as TITLE=FILE; else the section's title is the file name without its extension.");
+      "one-section document; several make a contents menu, one section each, and a text over "
+      "790 lines several sections, cut at its own headings. A FILE may be given as TITLE=FILE; "
+      "else the section's title is the file name without .txt, .md, .text or .asc, its first "
+      "letter a capital. Characters code page 437 lacks become their closest form (one line "
+      "on stderr says which; --strict refuses instead).");
   b->add_option("-o,--output", build.output, "the document file to write")->required();
   b->add_option("--stub", build.stub,
                 "the viewer stub (default: selfdoc-viewer beside this tool, or "
@@ -666,7 +669,9 @@ int RunSelfdoc(const std::vector<std::string>& args, std::ostream& out, std::ost
 
   ReadOptions extract;
   CLI::App* e =
-      app.add_subcommand("extract", "Write a section's text as UTF-8 (or raw code page 437).");
+      app.add_subcommand("extract",
+                         "Write a section's text as UTF-8 (or raw code page 437), or with --all "
+                         "every section and a manifest that builds the document again.");
   e->add_option("FILE", extract.file, "the document file")->required();
   e->add_option("--section", extract.section, "the section, from 1 (default 1)");
   e->add_option("-o,--output", extract.output, "the file to write (default: standard output)");
