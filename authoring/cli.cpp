@@ -394,33 +394,19 @@ TextResult ReadInput(const Input& in, const TextOptions& options, bool markdown,
                   std::to_string(limited.max_lines + 1) + " begins here");
 }
 
-// One input as one section or, split, several; appended to sections. Returns its title.
-std::string AddInput(const Input& in, const BuildOptions& o, const Manifest* manifest,
-                     const SectionSettings& base, size_t sections_left,
-                     std::vector<Section>* sections, std::ostream& err) {
-  const ManifestSection* m = in.manifest;
-  SectionSettings settings = base;
-  if (m != nullptr) {
-    if (m->text_colors) settings.text_colors = *m->text_colors;
-    if (m->status_colors) settings.status_colors = *m->status_colors;
-    if (m->print_enabled) settings.print_enabled = *m->print_enabled ? 1 : 0;
-  }
-  std::string title = InputTitle(in, manifest, err);
-  SplitRule rule = SplitRuleOf(o, manifest, m);
-  const bool markdown = IsMarkdown(o, manifest, m, in);
-  TextResult text = ReadInput(in, TextOptionsOf(o, manifest, m), markdown, &rule, sections_left);
-  // A Markdown text's places are those of its rendered lines.
-  ReportReplacements(text, markdown ? in.path + " (rendered)" : in.path, o.strict, err);
+std::vector<SourceLine> LinesOf(const std::vector<SourceLine>& lines, size_t begin, size_t end) {
+  return std::vector<SourceLine>(lines.begin() + static_cast<ptrdiff_t>(begin),
+                                 lines.begin() + static_cast<ptrdiff_t>(end));
+}
 
-  const std::vector<SourceLine>& lines = text.lines;
-  const auto part_lines = [&](size_t begin, size_t end) {
-    return std::vector<SourceLine>(lines.begin() + static_cast<ptrdiff_t>(begin),
-                                   lines.begin() + static_cast<ptrdiff_t>(end));
-  };
+// The sections an input's lines make, with a note when there are several.
+std::vector<TextPart> PartsOf(const Input& in, const std::vector<SourceLine>& lines,
+                              const std::string& title, const SplitRule& rule, bool markdown,
+                              size_t sections_left, std::ostream& err) {
   const PartFits fits = [&](size_t begin, size_t end) {
     if (end - begin > static_cast<size_t>(kMaxLines)) return false;
     try {
-      EncodeSection(part_lines(begin, end), in.path);
+      EncodeSection(LinesOf(lines, begin, end), in.path);
       return true;
     } catch (const Error&) {
       return false;
@@ -438,11 +424,36 @@ std::string AddInput(const Input& in, const BuildOptions& o, const Manifest* man
     throw Error(in.path, 0, 0,
                 "the text makes " + std::to_string(parts.size()) + " sections, but only " +
                     std::to_string(sections_left) + " of the 250 a document holds are left");
-  for (const TextPart& part : parts) {
+  return parts;
+}
+
+// The base settings with the manifest's section of the file over them.
+SectionSettings SettingsFor(const SectionSettings& base, const ManifestSection* m) {
+  SectionSettings settings = base;
+  if (m == nullptr) return settings;
+  if (m->text_colors) settings.text_colors = *m->text_colors;
+  if (m->status_colors) settings.status_colors = *m->status_colors;
+  if (m->print_enabled) settings.print_enabled = *m->print_enabled ? 1 : 0;
+  return settings;
+}
+
+// One input as one section or, split, several; appended to sections. Returns its title.
+std::string AddInput(const Input& in, const BuildOptions& o, const Manifest* manifest,
+                     const SectionSettings& base, size_t sections_left,
+                     std::vector<Section>* sections, std::ostream& err) {
+  const ManifestSection* m = in.manifest;
+  const SectionSettings settings = SettingsFor(base, m);
+  const std::string title = InputTitle(in, manifest, err);
+  SplitRule rule = SplitRuleOf(o, manifest, m);
+  const bool markdown = IsMarkdown(o, manifest, m, in);
+  TextResult text = ReadInput(in, TextOptionsOf(o, manifest, m), markdown, &rule, sections_left);
+  // A Markdown text's places are those of its rendered lines.
+  ReportReplacements(text, markdown ? in.path + " (rendered)" : in.path, o.strict, err);
+  for (const TextPart& part : PartsOf(in, text.lines, title, rule, markdown, sections_left, err)) {
     Section section;
     section.settings = settings;
     section.settings.title = part.title;
-    section.encoded = EncodeSection(part_lines(part.begin, part.end), in.path);
+    section.encoded = EncodeSection(LinesOf(text.lines, part.begin, part.end), in.path);
     sections->push_back(std::move(section));
   }
   return title;
