@@ -62,9 +62,30 @@ bool IsVersionEntry(const std::string& text) {
   return std::regex_match(text, debian) || std::regex_match(text, news);
 }
 
-std::string DebianTitle(const std::string& text) {
-  size_t close = text.find(')');
-  return close == std::string::npos ? text : text.substr(0, close + 1);
+// A GNU ChangeLog's entry: "2021-02-13  Name  <address>".
+bool IsDatedEntry(const std::string& text) {
+  static const std::regex dated(R"(^[0-9]{4}-[0-9]{2}-[0-9]{2}  +[^ ].*)");
+  return std::regex_match(text, dated);
+}
+
+// The short form of a version entry's line: a Debian entry's package and version, a GNU
+// ChangeLog entry's date and name, a NEWS entry without its author or the words before its
+// release number.
+std::string EntryTitle(const std::string& text) {
+  if (text.find("urgency=") != std::string::npos) {
+    size_t close = text.find(')');
+    return close == std::string::npos ? text : text.substr(0, close + 1);
+  }
+  if (IsDatedEntry(text)) {
+    std::string name = std::regex_replace(text.substr(0, text.find('<')), std::regex("  +"), " ");
+    return Trim(name);
+  }
+  std::string title = Trim(text, " *");
+  title = std::regex_replace(
+      title, std::regex("^([Nn]oteworthy|[Mm]ajor|[Uu]ser-visible) changes in (release|version) "),
+      "Release ");
+  size_t dash = title.find(" - ");
+  return dash == std::string::npos ? title : title.substr(0, dash);
 }
 
 std::vector<Heading> FindHeadings(const std::vector<SourceLine>& lines) {
@@ -81,8 +102,9 @@ std::vector<Heading> FindHeadings(const std::vector<SourceLine>& lines) {
     } else if (i + 1 < lines.size() && t[0] != ' ' && AllOf(lines[i + 1].text, '-')) {
       found.push_back({i, 2, Trim(t)});
     } else if (IsVersionEntry(t)) {
-      found.push_back(
-          {i, 1, t.find("urgency=") != std::string::npos ? DebianTitle(t) : Trim(t, " *")});
+      found.push_back({i, 1, EntryTitle(t)});
+    } else if (IsDatedEntry(t)) {
+      found.push_back({i, 2, EntryTitle(t)});
     } else if (IsManSection(t)) {
       found.push_back({i, 1, Trim(t)});
     }

@@ -154,6 +154,23 @@ TEST_F(BuildTextsTest, ALongTextSplitsAtItsOwnHeadings) {
   ASSERT_EQ(b.titles.size(), 9u);
   EXPECT_EQ(b.titles[0], "tool (1.9-1)");
   EXPECT_EQ(b.titles[8], "tool (1.1-1)");
+  std::string news;
+  for (int v = 3; v >= 1; --v)
+    news += "* Noteworthy changes in release 3." + std::to_string(v) +
+            " (2022-09-02) [stable]\n\n" + Lines(300, "** change") + "\n";
+  news += "version 2.9 - A Maintainer, 2020-01-01\n\n" + Lines(10, "change") + "\n";
+  b = Build({Write("NEWS", news)});
+  EXPECT_EQ(b.titles, (std::vector<std::string>{
+                          "Release 3.3 (2022-09-02) [stable]", "Release 3.2 (2022-09-02) [stable]",
+                          "Release 3.1 (2022-09-02) [stable]", "version 2.9"}));
+
+  std::string gnu;
+  for (int d = 3; d >= 1; --d)
+    gnu += "2021-02-1" + std::to_string(d) + "  Some  Body  <some@example.org>\n\n" +
+           Lines(300, "\t* file.c: change.") + "\n";
+  b = Build({Write("ChangeLog", gnu)});
+  EXPECT_EQ(b.titles, (std::vector<std::string>{"2021-02-13 Some Body", "2021-02-12 Some Body",
+                                                "2021-02-11 Some Body"}));
 }
 
 TEST_F(BuildTextsTest, SplitAtAndSplitLines) {
