@@ -361,19 +361,23 @@ bool IsMarkdown(const BuildOptions& o, const Manifest* manifest, const ManifestS
   return IsMarkdownName(in.path);
 }
 
-// The stored lines of one input, read no further than max_lines. A Markdown input is rendered
-// first (it is read as UTF-8; cmark makes what is not UTF-8 U+FFFD), and its headings go to
-// the rule.
+// The stored lines of one input, read no further than max_lines. A Markdown input is decoded
+// and rendered first, and its headings go to the rule.
 TextResult ReadInput(const Input& in, const TextOptions& options, bool markdown, SplitRule* rule,
                      size_t sections_left) {
   TextOptions limited = options;
   limited.max_lines = rule->split ? sections_left * kMaxLines : kMaxLines;
   TextResult text;
   if (markdown) {
-    RenderedMarkdown rendered = RenderMarkdown(ReadWholeFile(in.path));
+    TextResult decoded;
+    RenderedMarkdown rendered =
+        RenderMarkdown(DecodeToUtf8(ReadWholeFile(in.path), in.path, limited, &decoded));
     limited.encoding.clear();
     limited.cp437 = false;
     text = ReadSectionText(rendered.text, in.path + " (rendered)", limited);
+    text.not_utf8 = decoded.not_utf8;
+    text.not_utf8_line = decoded.not_utf8_line;
+    text.not_utf8_column = decoded.not_utf8_column;
     for (const RenderedHeading& h : rendered.headings)
       rule->marked.push_back({h.line, h.level});
   } else {

@@ -13,6 +13,7 @@
 
 #include "authoring/charset.hpp"
 #include "authoring/error.hpp"
+#include "platform/cp437.hpp"
 
 namespace authoring {
 
@@ -320,6 +321,40 @@ TextResult ReadSectionText(const std::string& bytes, const std::string& name,
   for (size_t pos = 0; pos < bytes.size(); pos += kPieceSize)
     if (!reader.Feed(bytes.data() + pos, std::min(kPieceSize, bytes.size() - pos))) break;
   return reader.Finish();
+}
+
+std::string DecodeToUtf8(const std::string& bytes, const std::string& name,
+                         const TextOptions& options, TextResult* notes) {
+  std::string out;
+  if (options.cp437) {
+    for (char c : bytes)
+      out += c == '\n' || c == '\r' || c == '\t'
+                 ? std::string(1, c)
+                 : Utf8Of(platform::Cp437ToUnicode(static_cast<uint8_t>(c)));
+    return out;
+  }
+  InputDecoder decoder(options.encoding);
+  std::u32string characters;
+  decoder.Decode(bytes.data(), bytes.size(), true, &characters);
+  int line = 1, column = 0;
+  for (uint32_t cp : characters) {
+    ++column;
+    if (cp >= kInvalidInput) {
+      if (!options.encoding.empty() || options.refuse_not_utf8)
+        throw Error(name, line, column,
+                    options.encoding.empty()
+                        ? "not valid UTF-8; give the text's encoding with --encoding NAME"
+                        : "not valid " + options.encoding + " (--encoding)");
+      if (notes->not_utf8++ == 0) {
+        notes->not_utf8_line = line;
+        notes->not_utf8_column = column;
+      }
+      cp = Windows1252(static_cast<uint8_t>(cp - kInvalidInput));
+    }
+    if (cp == '\n') ++line, column = 0;
+    out += cp < 0x80 ? std::string(1, static_cast<char>(cp)) : Utf8Of(cp);
+  }
+  return out;
 }
 
 std::vector<SourceLine> ReadText(const std::string& bytes, const std::string& name,

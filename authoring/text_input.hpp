@@ -87,6 +87,13 @@ class TextReader {
   std::unique_ptr<State> state_;
 };
 
+// The text as UTF-8, decoded by the options' encoding as ReadSectionText decodes it (for a
+// text another reader takes, such as Markdown's): bytes not UTF-8 are refused or read as
+// windows-1252 and counted in *notes; code page 437 bytes become their glyphs, line ends and
+// tabs kept.
+std::string DecodeToUtf8(const std::string& bytes, const std::string& name,
+                         const TextOptions& options, TextResult* notes);
+
 // The lines alone, for a text read without a limit.
 std::vector<SourceLine> ReadText(const std::string& bytes, const std::string& name,
                                  const TextOptions& options);

@@ -112,4 +112,24 @@ TEST(MarkdownBuild, AnMdFileBecomesSectionsAtItsHeadings) {
   EXPECT_EQ(d.sections[0].decoded.lines[0], "# Guide");
 }
 
+TEST(MarkdownBuild, AMarkdownTextIsDecodedByTheSameRules) {
+  authoring_test::TempDir dir;
+  authoring_test::WriteStub(dir / "stub");
+  authoring_test::WriteFile(dir / "latin1.md", "caf\xE9 *\xE9t\xE9*\n");
+  for (const char* encoding : {"", "latin1"}) {
+    SCOPED_TRACE(encoding);
+    std::vector<std::string> args = {"build", "--stub", dir / "stub", "-o", dir / "doc"};
+    if (encoding[0] != 0) args.insert(args.end(), {"--encoding", encoding});
+    args.push_back(dir / "latin1.md");
+    std::ostringstream out, err;
+    ASSERT_EQ(authoring::RunSelfdoc(args, out, err, "/nonexistent/selfdoc"), 0) << err.str();
+    EXPECT_EQ(err.str().find("not valid UTF-8") != std::string::npos, encoding[0] == 0)
+        << err.str();
+    authoring::ParsedDocument d =
+        authoring::ParseDocument(authoring_test::ReadBytes(dir / "doc"), uint32_t{1000});
+    ASSERT_EQ(d.sections.size(), 1u);
+    EXPECT_EQ(d.sections[0].decoded.lines, std::vector<std::string>{"caf\x82 \x82t\x82"});
+  }
+}
+
 }  // namespace
