@@ -9,6 +9,7 @@
 #include <unicode/normalizer2.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <string_view>
 
 #include "authoring/charset.hpp"
@@ -227,11 +228,13 @@ class Reader {
     bool counting = true;
     for (size_t i = from; i < to; ++i)
       counting = counting && pending_columns_[i] == pending_columns_[from] + int(i - from);
-    if (counting) {
-      out.first_column = from < to ? pending_columns_[from] : 1;
-    } else {
-      out.columns.assign(pending_columns_.begin() + static_cast<ptrdiff_t>(from),
-                         pending_columns_.begin() + static_cast<ptrdiff_t>(to));
+    out.first_column = from < to ? pending_columns_[from] : 1;
+    if (!counting) {
+      // A run of zero-width characters could put a column further behind than an offset
+      // holds; such a place is only ever named in a message, so it is clamped.
+      for (size_t i = from; i < to; ++i)
+        out.offsets.push_back(static_cast<uint16_t>(
+            std::min(pending_columns_[i] - out.first_column, 0xFFFF)));
     }
     result_->lines.push_back(std::move(out));
   }

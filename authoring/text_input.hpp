@@ -34,17 +34,20 @@ struct TextOptions {
 };
 
 // One line of the section as code page 437 bytes, with the input line it came from and, for
-// each character, its input column (a tab's blanks all carry the tab's column). A line whose
-// columns simply count up from first_column keeps no list.
+// each character, its input column (a tab's blanks all carry the tab's column): first_column,
+// and for each character how far behind it its column lies (kept small: a line of 80
+// characters comes from a short stretch of its input line). A line whose columns simply count
+// up keeps no offsets.
 struct SourceLine {
   std::string text;
   int line = 0;
-  std::vector<int> columns;
   int first_column = 1;
+  std::vector<uint16_t> offsets;
 
   int ColumnOf(size_t i) const {
-    if (i < columns.size()) return columns[i];
-    if (!columns.empty()) return columns.back() + 1 + static_cast<int>(i - columns.size());
+    if (i < offsets.size()) return first_column + offsets[i];
+    if (!offsets.empty())
+      return first_column + offsets.back() + 1 + static_cast<int>(i - offsets.size());
     return first_column + static_cast<int>(i);
   }
 };
