@@ -15,12 +15,13 @@
 #include "authoring/charset.hpp"
 #include "authoring/error.hpp"
 #include "platform/cp437.hpp"
+#include "startup/format.hpp"
 
 namespace authoring {
 
 namespace {
 
-constexpr uint8_t kEndOfLine = 234;
+constexpr uint8_t kEndOfLine = format::kEndOfLine;
 constexpr int kTabStop = 8;
 constexpr size_t kPieceSize = 65536;
 // A run of combining characters this long is normalised in pieces: no real text has one, and

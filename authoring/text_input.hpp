@@ -41,8 +41,8 @@ struct TextOptions {
 struct SourceLine {
   std::string text;
   int line = 0;
-  int first_column = 1;
   std::vector<uint16_t> offsets;
+  int first_column = 1;
 
   int ColumnOf(size_t i) const {
     if (i < offsets.size()) return first_column + offsets[i];

@@ -17,7 +17,7 @@ using authoring::SymbolTable;
 std::vector<SourceLine> Numbered(const std::vector<std::string>& texts) {
   std::vector<SourceLine> lines;
   for (size_t i = 0; i < texts.size(); ++i)
-    lines.push_back({texts[i], static_cast<int>(i) + 1, 1, {}});
+    lines.push_back({texts[i], static_cast<int>(i) + 1, {}});
   return lines;
 }
 
