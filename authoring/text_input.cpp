@@ -234,8 +234,8 @@ class Reader {
       // A run of zero-width characters could put a column further behind than an offset
       // holds; such a place is only ever named in a message, so it is clamped.
       for (size_t i = from; i < to; ++i)
-        out.offsets.push_back(static_cast<uint16_t>(
-            std::min(pending_columns_[i] - out.first_column, 0xFFFF)));
+        out.offsets.push_back(
+            static_cast<uint16_t>(std::min(pending_columns_[i] - out.first_column, 0xFFFF)));
     }
     result_->lines.push_back(std::move(out));
   }

@@ -231,8 +231,7 @@ TEST_F(SelfdocTest, AFailedBuildKeepsTheOldFile) {
   ASSERT_EQ(Build({"-o", dir_ / "doc", dir_ / "intro.txt"}).code, 0);
   std::vector<uint8_t> before = ReadBytes(dir_ / "doc");
   WriteFile(dir_ / "bad.txt", "\xCE\xA9");
-  EXPECT_EQ(Build({"-o", dir_ / "doc", "--strict", dir_ / "bad.txt"}).code,
-            authoring::kExitError);
+  EXPECT_EQ(Build({"-o", dir_ / "doc", "--strict", dir_ / "bad.txt"}).code, authoring::kExitError);
   EXPECT_EQ(ReadBytes(dir_ / "doc"), before);
   ExpectOnly({"stub", "intro.txt", "usage.txt", "bad.txt", "doc"});
 }
