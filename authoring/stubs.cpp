@@ -18,16 +18,16 @@ constexpr int kDefault = 1;
 constexpr int kDefault = 0;
 #endif
 
-const StubTarget kTargets[] = {
+const TargetStub kTargets[] = {
     {"linux-x86_64", "selfdoc-viewer"},
     {"linux-aarch64", "selfdoc-viewer-aarch64"},
 };
 
 }  // namespace
 
-const std::vector<StubTarget>& StubTargets() {
-  static const std::vector<StubTarget> targets = [] {
-    std::vector<StubTarget> list{kTargets[kDefault]};
+const std::vector<TargetStub>& StubTargets() {
+  static const std::vector<TargetStub> targets = [] {
+    std::vector<TargetStub> list{kTargets[kDefault]};
     for (int i = 0; i < static_cast<int>(std::size(kTargets)); ++i)
       if (i != kDefault) list.push_back(kTargets[i]);
     return list;
@@ -35,24 +35,24 @@ const std::vector<StubTarget>& StubTargets() {
   return targets;
 }
 
-const StubTarget* FindTarget(const std::string& name) {
-  for (const StubTarget& target : StubTargets())
+const TargetStub* FindTarget(const std::string& name) {
+  for (const TargetStub& target : StubTargets())
     if (name == target.name) return &target;
   return nullptr;
 }
 
-const StubTarget& DefaultTarget() {
+const TargetStub& DefaultTarget() {
   return StubTargets().front();
 }
 
 std::string TargetNames() {
   std::string names;
-  for (const StubTarget& target : StubTargets())
+  for (const TargetStub& target : StubTargets())
     names += (names.empty() ? "" : ", ") + std::string(target.name);
   return names;
 }
 
-std::vector<fs::path> StubCandidates(const std::string& tool_path, const StubTarget& target) {
+std::vector<fs::path> StubCandidates(const std::string& tool_path, const TargetStub& target) {
   std::error_code ec;
   fs::path real = fs::canonical(tool_path, ec);
   if (ec) return {};
@@ -61,7 +61,7 @@ std::vector<fs::path> StubCandidates(const std::string& tool_path, const StubTar
           (folder / ".." / "lib" / "selfdoc" / target.file).lexically_normal()};
 }
 
-std::string FindStub(const std::string& tool_path, const StubTarget& target) {
+std::string FindStub(const std::string& tool_path, const TargetStub& target) {
   std::error_code ec;
   for (const fs::path& candidate : StubCandidates(tool_path, target))
     if (fs::is_regular_file(candidate, ec)) return candidate.string();

@@ -8,17 +8,17 @@
 
 namespace authoring {
 
-struct StubTarget {
+struct TargetStub {
   const char* name;  // as --target takes it
   const char* file;  // the stub's file name, beside the tool or in ../lib/selfdoc
 };
 
 // Every target, the default first.
-const std::vector<StubTarget>& StubTargets();
+const std::vector<TargetStub>& StubTargets();
 // The target of that name, or null.
-const StubTarget* FindTarget(const std::string& name);
+const TargetStub* FindTarget(const std::string& name);
 // The target of the machine the tool runs on: its documents run where it runs.
-const StubTarget& DefaultTarget();
+const TargetStub& DefaultTarget();
 // The names of all targets, for messages: "linux-x86_64, linux-aarch64".
 std::string TargetNames();
 
@@ -26,8 +26,8 @@ std::string TargetNames();
 // tree) and ../lib/selfdoc (an installed tool), both taken from the tool's real path, so that a
 // link to the tool elsewhere still finds them. Empty when the tool's own path cannot be resolved.
 std::vector<std::filesystem::path> StubCandidates(const std::string& tool_path,
-                                                  const StubTarget& target);
+                                                  const TargetStub& target);
 // The first candidate that is a regular file, or empty.
-std::string FindStub(const std::string& tool_path, const StubTarget& target);
+std::string FindStub(const std::string& tool_path, const TargetStub& target);
 
 }  // namespace authoring

@@ -32,13 +32,17 @@ mkdir "$root"
 "$tool" build --stub "$stub" -o "$root/doc" "$work/text.txt"
 [[ "$(ls -A "$root")" == doc ]] || fail_stop "the root holds more than the document"
 
-# How to enter the root: the first way that runs the document there. Run with no terminal it
-# refuses at once with ENOTTY (25): that status shows it ran.
-probe() { "$@" /doc <"$work/text.txt" >"$work/probe.out" 2>&1; }
+# How to enter the root: the first way that runs the document there. Run with its output to a
+# file it writes its text (or, refusing a non-terminal, a message): either shows it ran.
+probe() {
+  "$@" /doc <"$work/text.txt" >"$work/probe.out" 2>&1
+  local status=$?
+  [[ $status -eq 0 || $status -eq 25 ]] && grep -q -e 'Line 1 of the lonely text' -e 'terminal' "$work/probe.out"
+}
 enter=()
-if probe chroot "$root"; [[ $? -eq 25 ]]; then
+if probe chroot "$root"; then
   enter=(chroot "$root")
-elif [[ -n $(command -v unshare) ]] && { probe unshare -r --root="$root"; [[ $? -eq 25 ]]; }; then
+elif [[ -n $(command -v unshare) ]] && probe unshare -r --root="$root"; then
   enter=(unshare -r --root="$root")
 else
   skip77 "neither chroot nor unshare can enter a root folder here"
