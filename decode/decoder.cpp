@@ -11,14 +11,6 @@ namespace decode {
 
 namespace {
 
-struct DecoderState {
-  uint8_t symbols[kSymbolCount];
-  platform::String CurrentLine;
-  bool InEscape = false;
-  bool HaveHighHalf = false;
-  uint8_t HighHalf = 0;
-};
-
 inline void AddSymbol(DecoderState* state, uint8_t c) {
   if (c == kEndOfLine) {
     // The table holds 790 lines; a block that would give more keeps its first 790.
@@ -51,15 +43,27 @@ inline void TakeNibble(DecoderState* state, uint8_t n) {
 
 }  // namespace
 
+void StartDecoding(DecoderState* state, const uint8_t* symbols) {
+  for (int i = 0; i < kSymbolCount; ++i)
+    state->symbols[i] = symbols[i];
+  state->CurrentLine.length = 0;
+  state->InEscape = false;
+  state->HaveHighHalf = false;
+  state->HighHalf = 0;
+  LineCount = 0;
+}
+
+void DecodePiece(DecoderState* state, const uint8_t* bytes, uint16_t length) {
+  for (uint16_t i = 0; i < length; ++i) {
+    TakeNibble(state, static_cast<uint8_t>(bytes[i] >> 4));
+    TakeNibble(state, static_cast<uint8_t>(bytes[i] & 0x0F));
+  }
+}
+
 void DecodeSection(const uint8_t* block, uint16_t length, const uint8_t* symbols) {
   DecoderState state;
-  for (int i = 0; i < kSymbolCount; ++i)
-    state.symbols[i] = symbols[i];
-  LineCount = 0;
-  for (uint16_t i = 0; i < length; ++i) {
-    TakeNibble(&state, static_cast<uint8_t>(block[i] >> 4));
-    TakeNibble(&state, static_cast<uint8_t>(block[i] & 0x0F));
-  }
+  StartDecoding(&state, symbols);
+  DecodePiece(&state, block, length);
 }
 
 }  // namespace decode

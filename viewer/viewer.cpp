@@ -161,6 +161,21 @@ void RunPass(ViewerState& state) {
   ActOnKey(state, platform::GetKey());
 }
 
+// The block is taken out of its buffer a piece at a time, since the buffer may lie where no
+// address of ours reaches.
+void DecodeCurrentBlock() {
+  decode::DecoderState decoder;
+  decode::StartDecoding(&decoder, startup::CurrentSymbols());
+  uint8_t piece[256];
+  uint16_t at = 0;
+  for (;;) {
+    const uint16_t n = startup::CopySectionBlock(at, piece, sizeof piece);
+    if (n == 0) break;
+    decode::DecodePiece(&decoder, piece, n);
+    at = static_cast<uint16_t>(at + n);
+  }
+}
+
 }  // namespace
 
 void DrawLine(const ViewerState& state, int line) {
@@ -190,7 +205,7 @@ void RunViewer() {
 
 void ShowSection() {
   decode::AllocateLineTable();
-  decode::DecodeSection(startup::SectionBlock(), startup::BlockLength, startup::CurrentSymbols());
+  DecodeCurrentBlock();
   // The block is no longer needed once its lines are in the table.
   startup::ReleaseSectionBlock();
   RunViewer();
