@@ -12,7 +12,7 @@
 
 namespace menu {
 
-PickListSettingsRecord PickListSettings;
+PickListSettingsRecord PickListSettings = {};
 bool PickMarks[kMaxItems + 1];
 platform::KeyCode EndKey = 0;
 uint8_t ChosenItem = 0;
@@ -44,7 +44,7 @@ struct ListCall {
   bool Marks[kMaxItems + 1] = {};
 };
 
-ListCall call;
+ListCall call = {};
 
 platform::TextView Item(int i) {
   return ItemAt(call.Items, call.ItemCapacity, i);

@@ -1,0 +1,74 @@
+# cmake/dos.cmake - the DOS viewer stub: the core and platform/dos/ as a real-mode MZ executable.
+#
+# The host compiler builds 16-bit code with -m16 (32-bit instructions with operand-size
+# prefixes, so the stub needs a 386 or later), freestanding, against the small include shim in
+# platform/dos/include/; ld places code and data in two segments behind an MZ header written by
+# the linker script, and objcopy makes the file. Two stubs come out: selfdoc-dos.exe, which
+# documents carry, and selfdoc-dos-test.exe, whose input comes from a key file (see
+# docs/dos-testing.md). Both are stamped like the Linux stub.
+find_program(SELFDOC_LD NAMES ld.bfd ld)
+find_program(SELFDOC_OBJCOPY NAMES objcopy)
+if(NOT SELFDOC_LD OR NOT SELFDOC_OBJCOPY OR NOT CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+  message(STATUS "DOS stub: not built (needs g++ or clang++ with -m16, ld and objcopy)")
+  return()
+endif()
+
+set(SELFDOC_DOS_FLAGS -m16 -march=i386 -Os -std=c++20 -ffreestanding -fno-pic -fno-exceptions
+  -fno-rtti -fno-asynchronous-unwind-tables -fno-threadsafe-statics -fno-stack-protector
+  -fno-builtin -nostdinc -isystem ${CMAKE_SOURCE_DIR}/platform/dos/include
+  -I${CMAKE_SOURCE_DIR} ${SELFDOC_WARNINGS})
+# GCC turns copy loops into calls of memcpy, which in the backend's own memcpy would call itself.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND SELFDOC_DOS_FLAGS -fno-tree-loop-distribute-patterns)
+endif()
+
+file(GLOB SELFDOC_DOS_SOURCES CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/startup/*.cpp ${CMAKE_SOURCE_DIR}/decode/*.cpp
+  ${CMAKE_SOURCE_DIR}/viewer/*.cpp ${CMAKE_SOURCE_DIR}/menu/*.cpp
+  ${CMAKE_SOURCE_DIR}/platform/*.cpp ${CMAKE_SOURCE_DIR}/platform/dos/*.cpp)
+
+set(dos_dir ${CMAKE_BINARY_DIR}/dos)
+file(MAKE_DIRECTORY ${dos_dir})
+set(dos_common_objects "")
+foreach(source ${SELFDOC_DOS_SOURCES})
+  file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${source})
+  string(REPLACE "/" "_" name ${relative})
+  set(object ${dos_dir}/${name}.o)
+  add_custom_command(OUTPUT ${object}
+    COMMAND ${CMAKE_CXX_COMPILER} ${SELFDOC_DOS_FLAGS} -MD -MF ${object}.d -c ${source} -o ${object}
+    DEPENDS ${source}
+    DEPFILE ${object}.d
+    COMMENT "DOS: compiling ${relative}"
+    VERBATIM)
+  if(name STREQUAL "platform_dos_input.cpp")
+    set(dos_live_input ${object})
+  elseif(name STREQUAL "platform_dos_script_input.cpp")
+    set(dos_script_input ${object})
+  else()
+    list(APPEND dos_common_objects ${object})
+  endif()
+endforeach()
+
+set(dos_start ${dos_dir}/start.o)
+add_custom_command(OUTPUT ${dos_start}
+  COMMAND ${CMAKE_CXX_COMPILER} -m16 -c ${CMAKE_SOURCE_DIR}/platform/dos/start.S -o ${dos_start}
+  DEPENDS ${CMAKE_SOURCE_DIR}/platform/dos/start.S
+  VERBATIM)
+
+set(dos_script ${CMAKE_SOURCE_DIR}/platform/dos/dos.ld)
+function(selfdoc_dos_stub output input_object)
+  set(elf ${dos_dir}/${output}.elf)
+  set(exe ${CMAKE_BINARY_DIR}/${output})
+  add_custom_command(OUTPUT ${exe}
+    COMMAND ${SELFDOC_LD} -m elf_i386 --no-check-sections -T ${dos_script} -Map ${elf}.map
+      -o ${elf} ${dos_start} ${dos_common_objects} ${input_object}
+    COMMAND ${SELFDOC_OBJCOPY} -O binary ${elf} ${exe}
+    COMMAND $<TARGET_FILE:selfdoc> stamp ${exe}
+    DEPENDS ${dos_start} ${dos_common_objects} ${input_object} ${dos_script} selfdoc
+    COMMENT "DOS: linking and stamping ${output}"
+    VERBATIM)
+endfunction()
+selfdoc_dos_stub(selfdoc-dos.exe ${dos_live_input})
+selfdoc_dos_stub(selfdoc-dos-test.exe ${dos_script_input})
+add_custom_target(selfdoc-dos ALL
+  DEPENDS ${CMAKE_BINARY_DIR}/selfdoc-dos.exe ${CMAKE_BINARY_DIR}/selfdoc-dos-test.exe)

@@ -1,0 +1,18 @@
+// platform/dos/dos.hpp - what the DOS backend's files share among themselves.
+#pragma once
+
+#include <cstdint>
+
+namespace dos {
+
+// Shows the cells and the cursor as the core left them (video.cpp).
+void ShowScreen();
+// Gives the screen back at the end: the cursor shown in its shape from the start (video.cpp).
+void RestoreScreen();
+// The text screen's segment: B800 for colour, B000 for monochrome (video.cpp).
+uint16_t VideoSegment();
+
+// Writes bytes to a DOS handle, ignoring errors (system.cpp).
+void WriteHandle(uint16_t handle, const void* bytes, uint16_t count);
+
+}  // namespace dos

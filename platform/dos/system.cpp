@@ -1,0 +1,96 @@
+// platform/dos/system.cpp - the program's entry from the start-up code, its path and its exits.
+#include "platform/system.hpp"
+
+#include "platform/dos/bios.hpp"
+#include "platform/dos/dos.hpp"
+#include "platform/files.hpp"
+
+int main();
+
+namespace {
+
+constexpr int kPathCapacity = 128;
+char program_path_[kPathCapacity];
+
+// The program's own path follows the environment's variables (each ended by a 0, the last by
+// a second 0) and a word counting the strings after them (DOS 3 and later).
+void TakeProgramPath() {
+  const uint16_t environment = dos::PeekWord(dos::dos_psp_segment, 0x2C);
+  uint16_t at = 0;
+  while (at < 0x7FFF && !(dos::PeekByte(environment, at) == 0 &&
+                          dos::PeekByte(environment, static_cast<uint16_t>(at + 1)) == 0))
+    ++at;
+  at = static_cast<uint16_t>(at + 4);  // the two zeros and the count
+  int n = 0;
+  for (; n < kPathCapacity - 1; ++n) {
+    const uint8_t c = dos::PeekByte(environment, static_cast<uint16_t>(at + n));
+    if (c == 0) break;
+    program_path_[n] = static_cast<char>(c);
+  }
+  program_path_[n] = 0;
+}
+
+[[noreturn]] void Exit(int code) {
+  dos::Regs r;
+  r.ax = 0x4C00u | static_cast<uint8_t>(code);
+  dos::Interrupt<0x21>(r);
+  __builtin_unreachable();
+}
+
+void WriteText(const char* text) {
+  uint16_t n = 0;
+  while (text[n] != 0)
+    ++n;
+  dos::WriteHandle(2, text, n);
+}
+
+}  // namespace
+
+namespace dos {
+
+void WriteHandle(uint16_t handle, const void* bytes, uint16_t count) {
+  Regs r;
+  r.ax = 0x4000;
+  r.bx = handle;
+  r.cx = count;
+  r.dx = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(bytes));
+  Interrupt<0x21>(r);
+}
+
+}  // namespace dos
+
+// Called by the start-up code with DS, SS and ES on the data segment and the stack set.
+extern "C" [[noreturn]] void dos_start() {
+  // The program keeps only its own memory, up to the end of its data segment; the rest is
+  // free for the blocks it asks for later.
+  dos::Regs r;
+  r.ax = 0x4A00;
+  r.bx = static_cast<uint32_t>(dos::DataSegment() - dos::dos_psp_segment) + 0x1000;
+  dos::DosWithEs(dos::dos_psp_segment, r);
+  TakeProgramPath();
+  Exit(main());
+}
+
+namespace platform {
+
+const char* ProgramPath() {
+  return program_path_;
+}
+
+void ExitProgram(int code) {
+  dos::RestoreScreen();
+  Exit(code);
+}
+
+void FailProgram(int code, const char* file, const char* message) {
+  // The screen stays as it is: only the cursor comes back, and the line says why.
+  dos::RestoreScreen();
+  WriteText("\r\n");
+  WriteText(file != nullptr ? file : "");
+  WriteText(": ");
+  WriteText(message != nullptr ? message : FileErrorText(code));
+  WriteText("\r\n");
+  Exit(code);
+}
+
+}  // namespace platform
