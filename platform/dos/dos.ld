@@ -54,7 +54,9 @@ SECTIONS {
   /* Static constructors would need running before main; the core has none. */
   .init_array : { *(.init_array .init_array.* .ctors .ctors.*) }
   ASSERT(SIZEOF(.init_array) == 0, "static constructors are not run by the DOS start-up")
-  ASSERT(__bss_end + __stack_size + 4096 <= 0x10000, "the data segment leaves too little heap")
+  /* The near heap must hold the largest menu: 250 records of 67 bytes, 250 items of 41, one
+   * current record, and a block header for each. */
+  ASSERT(__bss_end + __stack_size + 27100 <= 0x10000, "the data segment leaves too little heap")
   ASSERT(SIZEOF(.text) <= 0x10000, "the code is larger than one segment")
 
   /DISCARD/ : { *(.comment) *(.note*) *(.eh_frame*) *(.fini_array*) *(.dtors*) }

@@ -20,25 +20,39 @@ constexpr int kScriptEndExit = 254;
 constexpr uint8_t kKindKey = 0;
 constexpr uint8_t kKindChar = 1;
 constexpr uint8_t kTaken = 0xFF;  // an event KeyWaiting took away
-constexpr int kMaxEvents = 2048;
 constexpr uint16_t kScreenBytes = platform::kColumns * platform::kRows * 2;
+// The near data has room for a window of the key file only: the events from the next one on,
+// refilled as they are taken. KeyWaiting looks ahead as far as the window reaches.
+constexpr int kWindowEvents = 256;
+constexpr uint16_t kFramePiece = 400;
 
-uint8_t script_[kMaxEvents * 2];
-int events_ = 0;
-int next_ = 0;
+uint8_t script_[kWindowEvents * 2];
+int events_ = 0;  // in the window
+int next_ = 0;    // the window's next event
 bool opened_ = false;
+platform::File keys_;
 platform::File frames_;
+
+// Moves the events not yet taken to the front of the window and reads more behind them.
+void Refill() {
+  if (keys_.handle < 0) return;
+  int kept = 0;
+  for (int i = next_; i < events_; ++i, ++kept) {
+    script_[2 * kept] = script_[2 * i];
+    script_[2 * kept + 1] = script_[2 * i + 1];
+  }
+  next_ = 0;
+  uint32_t got = 0;
+  platform::ReadBlock(keys_, script_ + 2 * kept, static_cast<uint32_t>(2 * (kWindowEvents - kept)),
+                      &got);
+  events_ = kept + static_cast<int>(got / 2);
+}
 
 void OpenScript() {
   if (opened_) return;
   opened_ = true;
-  platform::File keys;
-  if (platform::OpenForReading("KEYS.BIN", &keys) == 0) {
-    uint32_t got = 0;
-    platform::ReadBlock(keys, script_, sizeof script_, &got);
-    platform::CloseFile(&keys);
-    events_ = static_cast<int>(got / 2);
-  }
+  if (platform::OpenForReading("KEYS.BIN", &keys_) != 0) keys_.handle = -1;
+  Refill();
   // Create, emptying an earlier run's frames.
   dos::Regs r;
   r.ax = 0x3C00;
@@ -50,16 +64,20 @@ void OpenScript() {
 // The screen as the display shows it: the video buffer and the BIOS's cursor.
 void WriteFrame() {
   if (frames_.handle < 0) return;
-  static uint8_t frame[kScreenBytes + 4];
-  dos::CopyFromSegment(dos::VideoSegment(), 0, frame, kScreenBytes);
+  uint8_t piece[kFramePiece];
+  for (uint16_t at = 0; at < kScreenBytes; at = static_cast<uint16_t>(at + kFramePiece)) {
+    dos::CopyFromSegment(dos::VideoSegment(), at, piece, kFramePiece);
+    platform::WriteBytes(frames_, piece, kFramePiece);
+  }
   dos::Regs r;
   r.ax = 0x0300;
   dos::Interrupt<0x10>(r);
-  frame[kScreenBytes] = static_cast<uint8_t>((r.dx & 0xFF) + 1);
-  frame[kScreenBytes + 1] = static_cast<uint8_t>(((r.dx >> 8) & 0xFF) + 1);
-  frame[kScreenBytes + 2] = (r.cx & 0x2000) != 0 ? 0 : 1;
-  frame[kScreenBytes + 3] = 0;
-  platform::WriteBytes(frames_, frame, sizeof frame);
+  uint8_t cursor[4];
+  cursor[0] = static_cast<uint8_t>((r.dx & 0xFF) + 1);
+  cursor[1] = static_cast<uint8_t>(((r.dx >> 8) & 0xFF) + 1);
+  cursor[2] = (r.cx & 0x2000) != 0 ? 0 : 1;
+  cursor[3] = 0;
+  platform::WriteBytes(frames_, cursor, sizeof cursor);
 }
 
 bool IsMouseMove(int i) {
@@ -79,7 +97,9 @@ bool MousePresent() {
 InputEvent WaitEvent() {
   OpenScript();
   WriteFrame();
-  while (next_ < events_) {
+  for (;;) {
+    if (next_ == events_) Refill();
+    if (next_ == events_) break;
     const int i = next_++;
     if (script_[2 * i] == kTaken) continue;
     const EventKind kind = script_[2 * i] == kKindChar ? EventKind::kChar : EventKind::kKey;
@@ -90,6 +110,7 @@ InputEvent WaitEvent() {
 
 bool KeyWaiting() {
   OpenScript();
+  Refill();
   for (int i = next_; i < events_; ++i) {
     if (script_[2 * i] == kTaken) continue;
     // Mouse movements are state, not keys: they are not kept waiting.
