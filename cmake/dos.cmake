@@ -72,3 +72,5 @@ selfdoc_dos_stub(selfdoc-dos.exe ${dos_live_input})
 selfdoc_dos_stub(selfdoc-dos-test.exe ${dos_script_input})
 add_custom_target(selfdoc-dos ALL
   DEPENDS ${CMAKE_BINARY_DIR}/selfdoc-dos.exe ${CMAKE_BINARY_DIR}/selfdoc-dos-test.exe)
+# Installed beside the Linux stub, where `selfdoc build --target dos` looks for it.
+install(FILES ${CMAKE_BINARY_DIR}/selfdoc-dos.exe DESTINATION ${SELFDOC_STUB_DIR})

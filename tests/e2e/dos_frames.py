@@ -73,9 +73,11 @@ class Runner:
         self.failures = 0
 
     def doc(self, name, files, *options, stub="selfdoc-dos-test.exe"):
+        """A document on the given stub; stub None: the one --target dos takes."""
         path = os.path.join(self.work, name)
-        subprocess.run([self.tool, "build", "--stub", os.path.join(self.build, stub), "-o", path,
-                        *options, *files], check=True)
+        where = ["--stub", os.path.join(self.build, stub)] if stub else []
+        subprocess.run([self.tool, "build", "--target", "dos", *where, "-o", path, *options,
+                        *files], check=True)
         return path
 
     def text(self, name, lines):
@@ -277,7 +279,7 @@ def main():
     r.compare("SectionCount 0", empty, b"", 201)
 
     # The shipping stub on a damaged document: exit code 0 after the warning's ten seconds.
-    shipped = r.doc("shipped.exe", [guide_texts[0]], stub="selfdoc-dos.exe")
+    shipped = r.doc("shipped.exe", [guide_texts[0]], stub=None)
     damage(shipped, 100)
     _, code, elapsed = r.run_dosbox(shipped, b"")
     print("dos_e2e: shipping stub, damaged: exit %s after %.1f s" % (code, elapsed))
