@@ -65,7 +65,7 @@ inline void CopyToSegment(uint16_t segment, uint16_t offset, const void* from, u
       "pushw %%es\n\t"
       "mov %w[seg], %%es\n\t"
       "cld\n\t"
-      "addr32 rep movsb\n\t"
+      "rep movsb\n\t"
       "popw %%es"
       : "+S"(src), "+D"(dst), "+c"(n)
       : [seg] "r"(segment)
@@ -79,7 +79,7 @@ inline void CopyFromSegment(uint16_t segment, uint16_t offset, void* to, uint16_
   asm volatile(
       "mov %w[seg], %%fs\n\t"
       "cld\n\t"
-      "addr32 rep movsb %%fs:(%%esi), %%es:(%%edi)"
+      "rep movsb %%fs:(%%si), %%es:(%%di)"
       : "+S"(src), "+D"(dst), "+c"(n)
       : [seg] "r"(segment)
       : "memory");
