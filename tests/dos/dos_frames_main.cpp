@@ -2,8 +2,9 @@
 //
 // Runs a document file through the core as the DOS test stub does, with the same key file and
 // writing the same frames file (docs/dos-testing.md), so that a test can compare the two byte
-// for byte. Usage: dos_frames DOCUMENT KEYS FRAMES; the exit code is printed on standard
-// output. Files written by print to disk land in the current directory, as in DOSBox's C:.
+// for byte. Usage: dos_frames [--mono] DOCUMENT KEYS FRAMES (--mono: a monochrome display, as
+// DOSBox's Hercules machine); the exit code is printed on standard output. Files written by print
+// to disk land in the current directory, as in DOSBox's C:.
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -44,8 +45,13 @@ bool StampedOffset(const std::vector<uint8_t>& file, uint32_t* offset) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool mono = argc > 1 && std::strcmp(argv[1], "--mono") == 0;
+  if (mono) {
+    --argc;
+    ++argv;
+  }
   if (argc != 4) {
-    std::fprintf(stderr, "usage: dos_frames DOCUMENT KEYS FRAMES\n");
+    std::fprintf(stderr, "usage: dos_frames [--mono] DOCUMENT KEYS FRAMES\n");
     return 2;
   }
   uint32_t offset = 0;
@@ -64,6 +70,7 @@ int main(int argc, char** argv) {
   headless::SetProgramPath(argv[1]);
   // DOSBox has no printer on LPT1.
   headless::SetPrinterReady(false);
+  headless::SetColorDisplay(!mono);
   for (size_t i = 0; i + 1 < keys.size(); i += 2) {
     if (keys[i] == 1)
       headless::PushChar(keys[i + 1]);

@@ -86,7 +86,7 @@ class Runner:
             f.write("".join(l + "\n" for l in lines))
         return path
 
-    def run_dosbox(self, document, script, name="MANUAL.EXE", timeout=120):
+    def run_dosbox(self, document, script, name="MANUAL.EXE", timeout=120, mono=False):
         drive = tempfile.mkdtemp(dir=self.work, prefix="c.")
         shutil.copy(document, os.path.join(drive, name))
         with open(os.path.join(drive, "KEYS.BIN"), "wb") as f:
@@ -101,7 +101,7 @@ class Runner:
             f.write("\r\n".join(bat) + "\r\n")
         conf = os.path.join(self.work, "dosbox.conf")
         with open(conf, "w") as f:
-            f.write(DOSBOX_CONF)
+            f.write(DOSBOX_CONF.replace("svga_s3", "hercules") if mono else DOSBOX_CONF)
         env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy", HOME=self.work)
         started = time.monotonic()
         subprocess.run(["dosbox", "-conf", conf, "-c", "mount c " + drive, "-c", "c:",
@@ -112,13 +112,14 @@ class Runner:
         code = int(open(code_file).read().strip()) if os.path.exists(code_file) else None
         return drive, code, elapsed
 
-    def run_host(self, document, script, name="MANUAL.EXE"):
+    def run_host(self, document, script, name="MANUAL.EXE", mono=False):
         folder = tempfile.mkdtemp(dir=self.work, prefix="h.")
         shutil.copy(document, os.path.join(folder, name))
         with open(os.path.join(folder, "KEYS.BIN"), "wb") as f:
             f.write(script)
-        out = subprocess.run([os.path.join(self.build, "tests", "dos_frames"), name, "KEYS.BIN",
-                              "FRAMES.BIN"], cwd=folder, capture_output=True, text=True,
+        out = subprocess.run([os.path.join(self.build, "tests", "dos_frames"),
+                              *(["--mono"] if mono else []), name, "KEYS.BIN", "FRAMES.BIN"],
+                             cwd=folder, capture_output=True, text=True,
                              check=True)
         return folder, int(out.stdout.strip())
 
@@ -126,9 +127,9 @@ class Runner:
         print("dos_e2e: %s: %s" % (case, message), file=sys.stderr)
         self.failures += 1
 
-    def compare(self, case, document, script, expect_code, outputs=(), check=None):
-        drive, dos_code, elapsed = self.run_dosbox(document, script)
-        folder, host_code = self.run_host(document, script)
+    def compare(self, case, document, script, expect_code, outputs=(), check=None, mono=False):
+        drive, dos_code, elapsed = self.run_dosbox(document, script, mono=mono)
+        folder, host_code = self.run_host(document, script, mono=mono)
         # A program that never waits leaves no frames file in DOS.
         dos_frames = read(os.path.join(drive, "FRAMES.BIN")) or b""
         host_frames = read(os.path.join(folder, "FRAMES.BIN")) or b""
@@ -229,7 +230,7 @@ def main():
     r.compare("one section", one,
               keys(DOWN, MOUSE_DOWN, PGDN, END, HOME, UP, "F") + line("needle") +
               keys("N") + keys("G") + line("12") + keys("G") + line("$1F") +
-              keys(F1, "x", "M", "M", "m", "Q"), 0, check=one_checks)
+              keys(F1, "x", "M", "P", "x", "M", "m", "Q"), 0, check=one_checks)
 
     # The bundled guide: the menu, letter jumps, sections and print to disk.
     guide = r.doc("guide.exe", guide_texts, "--title", "The selfdoc guide")
@@ -244,6 +245,17 @@ def main():
               keys(DOWN, DOWN, "F", "c", "C", ENTER, PGDN, "M", ALT_D) + line("OUT.TXT") +
               keys("Q", END, ENTER, PGDN, "Q", HOME, ESC),
               0, outputs=["OUT.TXT"], check=guide_checks)
+
+    # The menu on a monochrome display takes the pick list's monochrome colours: the frame
+    # white on black, the highlight white on black.
+    def mono_checks(frames, _drive):
+        box_left = next(c for c in range(1, 81) if frames[0][((7 - 1) * 80 + c - 1) * 2] == 218)
+        if attr(frames[0], box_left, 7) != 0x0F:
+            yield "the box's frame is %02X, not white on black" % attr(frames[0], box_left, 7)
+        if attr(frames[0], box_left + 1, 8) != 0x0F:
+            yield "the highlight is %02X, not white on black" % attr(frames[0], box_left + 1, 8)
+    r.compare("monochrome menu", guide, keys(DOWN, END, ENTER, "Q", ESC), 0, check=mono_checks,
+              mono=True)
 
     # A section of 790 lines, as many as the line table holds.
     long_doc = r.doc("long.exe", [r.text("long.txt", ["row %d" % i for i in range(1, 791)])])
