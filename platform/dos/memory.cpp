@@ -121,11 +121,13 @@ void ReleaseBlock(void* block) {
 }
 
 FarBlock AllocateFarBlock(uint32_t size) {
+  // A far block is one segment: its offsets are 16 bits.
+  if (size > 0x10000) FailProgram(kOutOfMemory, "memory", "a block larger than 64 KB");
   dos::Regs r;
   r.ax = 0x4800;
   r.bx = (size + 15) / 16;
   dos::Interrupt<0x21>(r);
-  if (r.carry || size > 0x10000) FailProgram(kOutOfMemory, "memory", "out of memory");
+  if (r.carry) FailProgram(kOutOfMemory, "memory", "out of memory");
   return FarBlock{dos::Ax(r)};
 }
 

@@ -26,6 +26,13 @@ _start:
     mov $0x4cff, %ax
     int $0x21
 
+    // Ctrl-C and Ctrl-Break: DOS calls interrupt 23h, whose default ends the program with the
+    // screen as it stands; returning at once lets the program go on, so that it always ends
+    // through its own exit.
+    .globl dos_ignore_break
+dos_ignore_break:
+    iret
+
     .section .bss
     .globl dos_psp_segment
 dos_psp_segment:

@@ -6,6 +6,7 @@
 #include "platform/files.hpp"
 
 int main();
+extern "C" void dos_ignore_break();
 
 namespace {
 
@@ -67,6 +68,17 @@ extern "C" [[noreturn]] void dos_start() {
   r.ax = 0x4A00;
   r.bx = static_cast<uint32_t>(dos::DataSegment() - dos::dos_psp_segment) + 0x1000;
   dos::DosWithEs(dos::dos_psp_segment, r);
+  // The handler lies in the code segment: DS:DX must name it there. DOS puts the old one back
+  // when the program ends.
+  asm volatile(
+      "pushw %%ds\n\t"
+      "pushw %%cs\n\t"
+      "popw %%ds\n\t"
+      "int $0x21\n\t"
+      "popw %%ds"
+      :
+      : "a"(0x2523u), "d"(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&dos_ignore_break)))
+      : "memory");
   TakeProgramPath();
   Exit(main());
 }
