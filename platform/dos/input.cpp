@@ -5,6 +5,7 @@
 // held down repeats about every 200 ms.
 #include "platform/backend.hpp"
 #include "platform/dos/bios.hpp"
+#include "platform/dos/input_codes.hpp"
 #include "platform/dos/mouse.hpp"
 
 namespace {
@@ -35,16 +36,6 @@ bool HavePresses(uint32_t button) {
   return (Mouse(5, button).bx & 0xFFFF) != 0;
 }
 
-// The KeyCode of a BIOS key: scan codes of extended keys become 128 + scan, those from 128
-// on scan + 6, and the rest are not reported (0), so that no key takes a mouse event's code.
-uint8_t ExtendedCode(uint8_t scan) {
-  if (scan >= 128) return scan <= 140 ? static_cast<uint8_t>(scan + 6) : 0;
-  const bool reported = scan == 15 || (scan >= 16 && scan <= 25) || (scan >= 30 && scan <= 38) ||
-                        (scan >= 44 && scan <= 50) || (scan >= 59 && scan <= 68) ||
-                        (scan >= 71 && scan <= 73) || scan == 75 || scan == 77 || scan >= 79;
-  return reported ? static_cast<uint8_t>(128 + scan) : 0;
-}
-
 bool BiosKeyWaiting() {
   dos::Regs r;
   r.ax = 0x0100;
@@ -57,11 +48,7 @@ InputEvent ReadBiosKey() {
   dos::Regs r;
   r.ax = 0x0000;
   dos::Interrupt<0x16>(r);
-  const uint8_t ascii = dos::Al(r);
-  const uint8_t scan = dos::Ah(r);
-  if (ascii == 0 || ascii == 0xE0) return {EventKind::kKey, ExtendedCode(scan)};
-  if (ascii >= 128) return {EventKind::kChar, ascii};
-  return {EventKind::kKey, ascii};
+  return dos::KeyEvent(dos::Al(r), dos::Ah(r));
 }
 
 }  // namespace
@@ -115,10 +102,8 @@ InputEvent WaitEvent() {
     if (HavePresses(1) || ((held & 2) != 0 && repeat)) return {EventKind::kKey, key::kRightButton};
     const int32_t dx = static_cast<int32_t>(at.cx & 0xFFFF) - static_cast<int32_t>(kMiddleX);
     const int32_t dy = static_cast<int32_t>(at.dx & 0xFFFF) - static_cast<int32_t>(kMiddleY);
-    if (dy <= -static_cast<int32_t>(kCell)) return {EventKind::kKey, key::kMouseUp};
-    if (dy >= static_cast<int32_t>(3 * kCell)) return {EventKind::kKey, key::kMouseDown};
-    if (dx <= -static_cast<int32_t>(3 * kCell)) return {EventKind::kKey, key::kMouseLeft};
-    if (dx >= static_cast<int32_t>(5 * kCell)) return {EventKind::kKey, key::kMouseRight};
+    const KeyCode move = dos::MouseMoveCode(dx, dy);
+    if (move != 0) return {EventKind::kKey, move};
   }
 }
 
@@ -128,14 +113,13 @@ bool KeyWaiting() {
     dos::Regs r;
     r.ax = 0x0100;
     dos::Interrupt<0x16>(r);
-    const uint8_t ascii = dos::Al(r);
-    if ((ascii == 0 || ascii == 0xE0) && ExtendedCode(dos::Ah(r)) == 0) {
+    const InputEvent e = dos::KeyEvent(dos::Al(r), dos::Ah(r));
+    if (e.code == 0) {
       ReadBiosKey();
       continue;
     }
     // A typed character beyond ASCII would not end a GetKey.
-    if (ascii >= 128 && ascii != 0xE0) return false;
-    return true;
+    return e.kind == EventKind::kKey;
   }
   return false;
 }
