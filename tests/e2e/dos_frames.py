@@ -246,9 +246,15 @@ def main():
         out = read(os.path.join(drive, "OUT.TXT")) or b""
         if not out.endswith(b"\r\n") or b"\n" in out.replace(b"\r\n", b""):
             yield "OUT.TXT does not end every line with CR LF"
+        if not out.startswith(b"Troubleshooting\r\n"):
+            yield "OUT.TXT does not hold the last section: %r" % out[:30]
+        left = [f for f in os.listdir(drive) if f.upper().endswith(".$$$")]
+        if left:
+            yield "print to disk left temporary files: %s" % left
+    # Print to disk twice under one name: the second, from the last section, replaces the first.
     r.compare("bundled guide", guide,
               keys(DOWN, DOWN, "F", "c", "C", ENTER, PGDN, "M", ALT_D) + line("OUT.TXT") +
-              keys("Q", END, ENTER, PGDN, "Q", HOME, ESC),
+              keys("Q", END, ENTER, PGDN, ALT_D) + line("OUT.TXT") + keys("Q", HOME, ESC),
               0, outputs=["OUT.TXT"], check=guide_checks)
 
     # The menu on a monochrome display takes the pick list's monochrome colours: the frame
