@@ -70,6 +70,15 @@ bool CopyName(const char* from, char* to, int capacity) {
   return true;
 }
 
+int Rename(const char* from, const char* to) {
+  dos::Regs r;
+  r.ax = 0x5600;
+  r.dx = Near(from);
+  r.di = Near(to);
+  dos::Interrupt<0x21>(r);  // DS:DX to ES:DI; ES is the data segment
+  return ErrorOf(r);
+}
+
 }  // namespace
 
 namespace platform {
@@ -180,21 +189,29 @@ int CreateReplacement(const char* path, File* file) {
 }
 
 int CommitReplacement(File* file) {
+  Replacement& w = replacement_;
   int error = CloseFile(file);
-  if (error == 0) {
-    // DOS renames only onto a free name: the old file goes first.
-    const int erased = EraseFile(replacement_.target);
-    error = erased == 0 || erased == 2 ? 0 : erased;
+  // DOS renames only onto a free name: the old file steps aside under the temporary's name
+  // with the extension OLD until the new one is in place, and comes back if it cannot be.
+  char aside[sizeof w.temporary];
+  CopyName(w.temporary, aside, sizeof aside);
+  int end = 0;
+  while (aside[end] != 0)
+    ++end;
+  aside[end - 3] = 'O';
+  aside[end - 2] = 'L';
+  aside[end - 1] = 'D';
+  bool moved = false;
+  if (error == 0 && FileExists(w.target)) {
+    error = Rename(w.target, aside);
+    moved = error == 0;
   }
   if (error == 0) {
-    dos::Regs r;
-    r.ax = 0x5600;
-    r.dx = Near(replacement_.temporary);
-    r.di = Near(replacement_.target);
-    dos::Interrupt<0x21>(r);  // DS:DX to ES:DI; ES is the data segment
-    error = ErrorOf(r);
+    error = Rename(w.temporary, w.target);
+    if (error != 0 && moved) Rename(aside, w.target);
   }
-  if (error != 0) EraseFile(replacement_.temporary);
+  if (error == 0 && moved) EraseFile(aside);
+  if (error != 0) EraseFile(w.temporary);
   return error;
 }
 

@@ -248,7 +248,7 @@ def main():
             yield "OUT.TXT does not end every line with CR LF"
         if not out.startswith(b"Troubleshooting\r\n"):
             yield "OUT.TXT does not hold the last section: %r" % out[:30]
-        left = [f for f in os.listdir(drive) if f.upper().endswith(".$$$")]
+        left = [f for f in os.listdir(drive) if f.upper().endswith((".$$$", ".OLD"))]
         if left:
             yield "print to disk left temporary files: %s" % left
     # Print to disk twice under one name: the second, from the last section, replaces the first.
