@@ -3,31 +3,22 @@
 
 #include <cstdint>
 
-#include "platform/text.hpp"
+#include "decode/nibble_decoder.hpp"
+#include "startup/format.hpp"
 
 namespace decode {
 
-constexpr uint8_t kEndOfLine = 234;
-constexpr int kSymbolCount = 15;
+constexpr uint8_t kEndOfLine = format::kEndOfLine;
+constexpr int kSymbolCount = format::kSymbolCount;
 
-// A decoding in progress: the block may be handed over in pieces of any size, since the escape
-// state lives across them.
-struct DecoderState {
-  uint8_t symbols[kSymbolCount];
-  platform::String CurrentLine;
-  bool InEscape;
-  bool HaveHighHalf;
-  uint8_t HighHalf;
-};
+// Decodes a block handed over in pieces of any size, in order: StartSection, then DecodePiece
+// for each piece; the lines go to the LineTable (which must be allocated) as they end, and
+// LineCount counts them.
+void StartSection(NibbleDecoder* d, const uint8_t* symbols);
+void DecodePiece(NibbleDecoder* d, const uint8_t* bytes, uint16_t length);
 
-// Starts decoding with the section's 15-byte symbol table into the LineTable (which must be
-// allocated): LineCount becomes 0.
-void StartDecoding(DecoderState* state, const uint8_t* symbols);
-// Decodes the next length bytes of the block.
-void DecodePiece(DecoderState* state, const uint8_t* bytes, uint16_t length);
-
-// Decodes length bytes of block with the section's 15-byte symbol table into the LineTable
-// (which must be allocated) and sets LineCount.
+// Decodes length bytes of block with the section's SymbolTable into the LineTable (which must
+// be allocated) and sets LineCount.
 void DecodeSection(const uint8_t* block, uint16_t length, const uint8_t* symbols);
 
 }  // namespace decode

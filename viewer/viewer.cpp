@@ -164,8 +164,8 @@ void RunPass(ViewerState& state) {
 // The block is taken out of its buffer a piece at a time, since the buffer may lie where no
 // address of ours reaches.
 void DecodeCurrentBlock() {
-  decode::DecoderState decoder;
-  decode::StartDecoding(&decoder, startup::CurrentSymbols());
+  decode::NibbleDecoder decoder;
+  decode::StartSection(&decoder, startup::CurrentSymbols());
   uint8_t piece[256];
   uint16_t at = 0;
   for (;;) {

@@ -106,8 +106,8 @@ TEST_F(DecodeSectionTest, PiecesDecodeAsTheWholeBlock) {
   const std::vector<std::string> whole = {"anb", "\xFF", "c", "aa", ""};
   for (size_t cut = 0; cut <= block.size(); ++cut) {
     SCOPED_TRACE(cut);
-    decode::DecoderState state;
-    decode::StartDecoding(&state, kSymbolsWithEnd);
+    decode::NibbleDecoder state;
+    decode::StartSection(&state, kSymbolsWithEnd);
     decode::DecodePiece(&state, block.data(), static_cast<uint16_t>(cut));
     decode::DecodePiece(&state, block.data() + cut, static_cast<uint16_t>(block.size() - cut));
     EXPECT_EQ(Lines(), whole);
