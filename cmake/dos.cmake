@@ -70,7 +70,20 @@ function(selfdoc_dos_stub output input_object)
 endfunction()
 selfdoc_dos_stub(selfdoc-dos.exe ${dos_live_input})
 selfdoc_dos_stub(selfdoc-dos-test.exe ${dos_script_input})
+
+# For the tests: a DOS program that types keys into the BIOS keyboard buffer, so that the
+# shipping stub can be driven through its real keyboard path.
+set(dos_stuff ${dos_dir}/STUFF.COM)
+add_custom_command(OUTPUT ${dos_stuff}
+  COMMAND ${CMAKE_CXX_COMPILER} -m16 -c ${CMAKE_SOURCE_DIR}/tests/dos/stuff_keys.S
+    -o ${dos_dir}/stuff_keys.o
+  COMMAND ${SELFDOC_LD} -m elf_i386 -Ttext 0x100 --oformat binary -o ${dos_stuff}
+    ${dos_dir}/stuff_keys.o
+  DEPENDS ${CMAKE_SOURCE_DIR}/tests/dos/stuff_keys.S
+  COMMENT "DOS: assembling STUFF.COM for the tests"
+  VERBATIM)
 add_custom_target(selfdoc-dos ALL
-  DEPENDS ${CMAKE_BINARY_DIR}/selfdoc-dos.exe ${CMAKE_BINARY_DIR}/selfdoc-dos-test.exe)
+  DEPENDS ${CMAKE_BINARY_DIR}/selfdoc-dos.exe ${CMAKE_BINARY_DIR}/selfdoc-dos-test.exe
+  ${dos_stuff})
 # Installed beside the Linux stub, where `selfdoc build --target dos` looks for it.
 install(FILES ${CMAKE_BINARY_DIR}/selfdoc-dos.exe DESTINATION ${SELFDOC_STUB_DIR})

@@ -86,13 +86,21 @@ class Runner:
             f.write("".join(l + "\n" for l in lines))
         return path
 
-    def run_dosbox(self, document, script, name="MANUAL.EXE", timeout=120, mono=False):
+    def run_dosbox(self, document, script, name="MANUAL.EXE", timeout=120, mono=False,
+                   typed=None):
+        """typed: (character, scan code) pairs put into the BIOS keyboard buffer first."""
         drive = tempfile.mkdtemp(dir=self.work, prefix="c.")
         shutil.copy(document, os.path.join(drive, name))
         with open(os.path.join(drive, "KEYS.BIN"), "wb") as f:
             f.write(script)
+        bat = []
+        if typed is not None:
+            shutil.copy(os.path.join(self.build, "dos", "STUFF.COM"), drive)
+            with open(os.path.join(drive, "STUFF.BIN"), "wb") as f:
+                f.write(bytes(b for pair in typed for b in pair))
+            bat.append("STUFF.COM")
         # ERRORLEVEL n holds for every code from n on, so the codes are tried from the top.
-        bat = [name]
+        bat += [name]
         bat += ["IF ERRORLEVEL %d GOTO E%d" % (i, i) for i in range(255, -1, -1)]
         for i in range(256):
             bat += [":E%d" % i, "ECHO %d>EXITCODE.TXT" % i, "GOTO END"]
@@ -310,6 +318,20 @@ def main():
         r.fail("shipping stub", "exit code %s, not 0" % code)
     if not 9.5 <= elapsed <= 40:
         r.fail("shipping stub", "the warning lasted %.1f s, not about 10" % elapsed)
+
+    # The shipping stub through its real keyboard: keys typed into the BIOS buffer before it
+    # starts (Down, Alt-D, a file name, Enter, Q) must write the same file as the host's run.
+    typed_doc = r.doc("typed.exe", [guide_texts[2]], stub=None)
+    bios_keys = [(0, 0x50), (0, 0x20)] + [(ord(c), 0) for c in "OUT.TXT"] + [(13, 0x1C),
+                                                                           (ord("Q"), 0x10)]
+    drive, code, _ = r.run_dosbox(typed_doc, b"", typed=bios_keys)
+    folder, host_code = r.run_host(typed_doc, keys(DOWN, ALT_D) + line("OUT.TXT") + keys("Q"))
+    print("dos_e2e: shipping stub, typed keys: exit %s" % code)
+    if code != 0 or host_code != 0:
+        r.fail("typed keys", "exit code %s in DOSBox and %s on the host, not 0" % (code, host_code))
+    dos_out = read(os.path.join(drive, "OUT.TXT"))
+    if dos_out is None or dos_out != read(os.path.join(folder, "OUT.TXT")):
+        r.fail("typed keys", "OUT.TXT (%s bytes) differs from the host's" % size(dos_out))
 
     if r.failures == 0:
         shutil.rmtree(r.work)
