@@ -82,8 +82,18 @@ add_custom_command(OUTPUT ${dos_stuff}
   DEPENDS ${CMAKE_SOURCE_DIR}/tests/dos/stuff_keys.S
   COMMENT "DOS: assembling STUFF.COM for the tests"
   VERBATIM)
+# And one that stays resident with all memory but 100 KB, for the refusal of short memory.
+set(dos_eat ${dos_dir}/EATMEM.COM)
+add_custom_command(OUTPUT ${dos_eat}
+  COMMAND ${CMAKE_CXX_COMPILER} -m16 -c ${CMAKE_SOURCE_DIR}/tests/dos/eat_memory.S
+    -o ${dos_dir}/eat_memory.o
+  COMMAND ${SELFDOC_LD} -m elf_i386 -Ttext 0x100 --oformat binary -o ${dos_eat}
+    ${dos_dir}/eat_memory.o
+  DEPENDS ${CMAKE_SOURCE_DIR}/tests/dos/eat_memory.S
+  COMMENT "DOS: assembling EATMEM.COM for the tests"
+  VERBATIM)
 add_custom_target(selfdoc-dos ALL
   DEPENDS ${CMAKE_BINARY_DIR}/selfdoc-dos.exe ${CMAKE_BINARY_DIR}/selfdoc-dos-test.exe
-  ${dos_stuff})
+  ${dos_stuff} ${dos_eat})
 # Installed beside the Linux stub, where `selfdoc build --target dos` looks for it.
 install(FILES ${CMAKE_BINARY_DIR}/selfdoc-dos.exe DESTINATION ${SELFDOC_STUB_DIR})

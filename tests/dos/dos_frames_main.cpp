@@ -2,8 +2,9 @@
 //
 // Runs a document file through the core as the DOS test stub does, with the same key file and
 // writing the same frames file (docs/dos-testing.md), so that a test can compare the two byte
-// for byte. Usage: dos_frames [--mono] DOCUMENT KEYS FRAMES (--mono: a monochrome display, as
-// DOSBox's Hercules machine); the exit code is printed on standard output. Files written by print
+// for byte. Usage: dos_frames [--mono] [--short-memory] DOCUMENT KEYS FRAMES (--mono: a
+// monochrome display, as DOSBox's Hercules machine; --short-memory: less free memory than the
+// program needs); the exit code is printed on standard output. Files written by print
 // to disk land in the current directory, as in DOSBox's C:.
 #include <cstdio>
 #include <cstring>
@@ -45,13 +46,14 @@ bool StampedOffset(const std::vector<uint8_t>& file, uint32_t* offset) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool mono = argc > 1 && std::strcmp(argv[1], "--mono") == 0;
-  if (mono) {
-    --argc;
-    ++argv;
+  bool mono = false;
+  bool short_memory = false;
+  for (; argc > 1 && argv[1][0] == '-'; --argc, ++argv) {
+    if (std::strcmp(argv[1], "--mono") == 0) mono = true;
+    if (std::strcmp(argv[1], "--short-memory") == 0) short_memory = true;
   }
   if (argc != 4) {
-    std::fprintf(stderr, "usage: dos_frames [--mono] DOCUMENT KEYS FRAMES\n");
+    std::fprintf(stderr, "usage: dos_frames [--mono] [--short-memory] DOCUMENT KEYS FRAMES\n");
     return 2;
   }
   uint32_t offset = 0;
@@ -71,6 +73,7 @@ int main(int argc, char** argv) {
   // DOSBox has no printer on LPT1.
   headless::SetPrinterReady(false);
   headless::SetColorDisplay(!mono);
+  if (short_memory) headless::SetLargestFreeBlock(8000);
   for (size_t i = 0; i + 1 < keys.size(); i += 2) {
     if (keys[i] == 1)
       headless::PushChar(keys[i + 1]);

@@ -87,7 +87,7 @@ class Runner:
         return path
 
     def run_dosbox(self, document, script, name="MANUAL.EXE", timeout=120, mono=False,
-                   typed=None):
+                   typed=None, short_memory=False):
         """typed: (character, scan code) pairs put into the BIOS keyboard buffer first."""
         drive = tempfile.mkdtemp(dir=self.work, prefix="c.")
         shutil.copy(document, os.path.join(drive, name))
@@ -99,6 +99,9 @@ class Runner:
             with open(os.path.join(drive, "STUFF.BIN"), "wb") as f:
                 f.write(bytes(b for pair in typed for b in pair))
             bat.append("STUFF.COM")
+        if short_memory:
+            shutil.copy(os.path.join(self.build, "dos", "EATMEM.COM"), drive)
+            bat.append("EATMEM.COM")
         # ERRORLEVEL n holds for every code from n on, so the codes are tried from the top.
         bat += [name]
         bat += ["IF ERRORLEVEL %d GOTO E%d" % (i, i) for i in range(255, -1, -1)]
@@ -120,13 +123,15 @@ class Runner:
         code = int(open(code_file).read().strip()) if os.path.exists(code_file) else None
         return drive, code, elapsed
 
-    def run_host(self, document, script, name="MANUAL.EXE", mono=False):
+    def run_host(self, document, script, name="MANUAL.EXE", mono=False, short_memory=False):
         folder = tempfile.mkdtemp(dir=self.work, prefix="h.")
         shutil.copy(document, os.path.join(folder, name))
         with open(os.path.join(folder, "KEYS.BIN"), "wb") as f:
             f.write(script)
         out = subprocess.run([os.path.join(self.build, "tests", "dos_frames"),
-                              *(["--mono"] if mono else []), name, "KEYS.BIN", "FRAMES.BIN"],
+                              *(["--mono"] if mono else []),
+                              *(["--short-memory"] if short_memory else []), name, "KEYS.BIN",
+                              "FRAMES.BIN"],
                              cwd=folder, capture_output=True, text=True,
                              check=True)
         return folder, int(out.stdout.strip())
@@ -135,9 +140,11 @@ class Runner:
         print("dos_e2e: %s: %s" % (case, message), file=sys.stderr)
         self.failures += 1
 
-    def compare(self, case, document, script, expect_code, outputs=(), check=None, mono=False):
-        drive, dos_code, elapsed = self.run_dosbox(document, script, mono=mono)
-        folder, host_code = self.run_host(document, script, mono=mono)
+    def compare(self, case, document, script, expect_code, outputs=(), check=None, mono=False,
+                short_memory=False):
+        drive, dos_code, elapsed = self.run_dosbox(document, script, mono=mono,
+                                                   short_memory=short_memory)
+        folder, host_code = self.run_host(document, script, mono=mono, short_memory=short_memory)
         # A program that never waits leaves no frames file in DOS.
         dos_frames = read(os.path.join(drive, "FRAMES.BIN")) or b""
         host_frames = read(os.path.join(folder, "FRAMES.BIN")) or b""
@@ -303,6 +310,13 @@ def main():
         elif attr(frames[0], 14, 10) != 0x4E:
             yield "the message is not yellow on red"
     r.compare("damaged file", damaged, keys(" "), 0, check=damaged_checks)
+
+    # Memory short: the message, then a cleared screen and exit code 0.
+    def memory_checks(frames, _drive):
+        if len(frames) != 1 or "Insufficient Memory to Execute" not in row_text(frames[0], 19):
+            yield "no message of short memory on row 19"
+    r.compare("short memory", r.doc("memory.exe", [guide_texts[0]]), keys(" "), 0,
+              check=memory_checks, short_memory=True)
 
     # SectionCount 0: refused with exit code 201 before any screen.
     empty = r.doc("empty.exe", [guide_texts[0]])
