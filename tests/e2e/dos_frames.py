@@ -224,6 +224,16 @@ def with_section_count(document, stub, count):
         f.write(data)
 
 
+def cut_short(document, stub, keep):
+    """The document cut to keep bytes behind the stub, with the checksum trailer made right."""
+    data = bytearray(read(document)[:os.path.getsize(stub) + keep])
+    n = len(data)
+    total = (sum(data[0:512]) + sum(data[n - 517:n - 5])) & 0xFFFFFFFF
+    data[n - 4:] = total.to_bytes(4, "little")
+    with open(document, "wb") as f:
+        f.write(data)
+
+
 def main():
     build, source = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     r = Runner(build, source)
@@ -317,6 +327,11 @@ def main():
             yield "no message of short memory on row 19"
     r.compare("short memory", r.doc("memory.exe", [guide_texts[0]]), keys(" "), 0,
               check=memory_checks, short_memory=True)
+
+    # A document whose file ends inside its header: exit code 200.
+    cut = r.doc("cut.exe", guide_texts)
+    cut_short(cut, test_stub, 30)
+    r.compare("cut short", cut, b"", 200)
 
     # SectionCount 0: refused with exit code 201 before any screen.
     empty = r.doc("empty.exe", [guide_texts[0]])
