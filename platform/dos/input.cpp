@@ -37,11 +37,11 @@ bool HavePresses(uint32_t button) {
 }
 
 bool BiosKeyWaiting() {
-  dos::Regs r;
-  r.ax = 0x0100;
+  uint32_t ax = 0x0100;
+  bool none = true;
   // The BIOS sets ZF when no key is waiting.
-  asm volatile("int $0x16\n\tsetz %b0" : "=q"(r.bx), "+a"(r.ax) : : "cc");
-  return (r.bx & 0xFF) == 0;
+  asm volatile("int $0x16" : "+a"(ax), "=@ccz"(none) : : "cc");
+  return !none;
 }
 
 InputEvent ReadBiosKey() {
