@@ -5,6 +5,7 @@
 // last a second, not ten ticks of rounding each.
 #include "platform/backend.hpp"
 #include "platform/dos/bios.hpp"
+#include "platform/dos/dos.hpp"
 
 namespace {
 
@@ -21,14 +22,17 @@ uint32_t TicksSince(uint32_t start) {
   return now >= start ? now - start : now + kTicksPerDay - start;
 }
 
-// Lets a multitasking host run something else while the program waits.
-void IdleSlice() {
-  dos::Regs r;
+}  // namespace
+
+namespace dos {
+
+void GiveUpTimeSlice() {
+  Regs r;
   r.ax = 0x1680;
-  dos::Interrupt<0x2F>(r);
+  Interrupt<0x2F>(r);
 }
 
-}  // namespace
+}  // namespace dos
 
 namespace platform::backend {
 
@@ -42,7 +46,7 @@ void Delay(int32_t milliseconds) {
     carried_parts_ = parts % kTickParts;
     const uint32_t start = dos::BiosTicks();
     while (TicksSince(start) < ticks)
-      IdleSlice();
+      dos::GiveUpTimeSlice();
   }
 }
 

@@ -12,6 +12,10 @@ void RestoreScreen();
 // The text screen's segment: B800 for colour, B000 for monochrome (video.cpp).
 uint16_t VideoSegment();
 
+// Lets a multitasking host (Windows, OS/2, an emulator) run something else while the program
+// polls; plain DOS ignores the call (clock.cpp).
+void GiveUpTimeSlice();
+
 // Writes bytes to a DOS handle, ignoring errors (system.cpp).
 void WriteHandle(uint16_t handle, const void* bytes, uint16_t count);
 

@@ -5,6 +5,7 @@
 // held down repeats about every 200 ms.
 #include "platform/backend.hpp"
 #include "platform/dos/bios.hpp"
+#include "platform/dos/dos.hpp"
 #include "platform/dos/input_codes.hpp"
 #include "platform/dos/mouse.hpp"
 
@@ -89,12 +90,8 @@ InputEvent WaitEvent() {
       if (e.code != 0) return e;
       continue;
     }
-    if (!MousePresent()) {
-      dos::Regs idle;
-      idle.ax = 0x1680;
-      dos::Interrupt<0x2F>(idle);
-      continue;
-    }
+    dos::GiveUpTimeSlice();
+    if (!MousePresent()) continue;
     const dos::Regs at = Mouse(3);
     const uint8_t held = static_cast<uint8_t>(at.bx & 3);
     const bool repeat = dos::BiosTicks() - start >= kRepeatTicks;
