@@ -21,6 +21,7 @@
 #include "authoring/error.hpp"
 #include "authoring/files.hpp"
 #include "authoring/manifest.hpp"
+#include "authoring/preview.hpp"
 #include "authoring/text_input.hpp"
 
 #ifndef SELFDOC_VERSION
@@ -463,6 +464,9 @@ int RunSelfdoc(const std::vector<std::string>& args, std::ostream& out, std::ost
   v->add_option("FILE", verify.file, "the document file")->required();
   AddOffsetOption(v, &verify);
 
+  PreviewOptions preview;
+  CLI::App* p = AddPreviewCommand(&app, &preview);
+
   std::string stamp_path;
   CLI::App* s = app.add_subcommand("stamp", "Write a viewer stub's size into its DocumentOffset.");
   s->group("");  // a build step, not for users
@@ -486,6 +490,7 @@ int RunSelfdoc(const std::vector<std::string>& args, std::ostream& out, std::ost
     if (i->parsed()) return Inspect(inspect, out);
     if (e->parsed()) return Extract(extract, out);
     if (v->parsed()) return Verify(verify, out);
+    if (p->parsed()) return RunPreview(preview, out, err);
     if (s->parsed()) return Stamp(stamp_path);
   } catch (const Error& error) {
     err << "selfdoc: " << error.what() << "\n";
