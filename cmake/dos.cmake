@@ -2,8 +2,9 @@
 #
 # The host compiler builds 16-bit code with -m16 (32-bit instructions with operand-size
 # prefixes, so the stub needs a 386 or later), freestanding, against the small include shim in
-# platform/dos/include/; ld places code and data in two segments behind an MZ header written by
-# the linker script, and objcopy makes the file. Two stubs come out: selfdoc-dos.exe, which
+# platform/dos/include/; the compiler's driver links with ld (after link-time optimisation), which
+# places code and data in two segments behind an MZ header written by the linker script, and
+# objcopy makes the file. Two stubs come out: selfdoc-dos.exe, which
 # documents carry, and selfdoc-dos-test.exe, whose input comes from a key file (see
 # docs/dos-testing.md). Both are stamped like the Linux stub.
 find_program(SELFDOC_LD NAMES ld.bfd ld)
@@ -17,9 +18,15 @@ set(SELFDOC_DOS_FLAGS -m16 -march=i386 -Os -std=c++20 -ffreestanding -fno-pic -f
   -fno-rtti -fno-asynchronous-unwind-tables -fno-threadsafe-statics -fno-stack-protector
   -fno-builtin -nostdinc -isystem ${CMAKE_SOURCE_DIR}/platform/dos/include
   -I${CMAKE_SOURCE_DIR} ${SELFDOC_WARNINGS})
-# GCC turns copy loops into calls of memcpy, which in the backend's own memcpy would call itself.
+# Size: arguments in registers and a 4-byte stack alignment save most of the pushes and stack
+# adjustments that 16-bit code pays dearly for; unused functions are dropped at the link.
+list(APPEND SELFDOC_DOS_FLAGS -mregparm=3 -mpreferred-stack-boundary=2 -ffunction-sections
+  -fdata-sections)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-  list(APPEND SELFDOC_DOS_FLAGS -fno-tree-loop-distribute-patterns)
+  # GCC turns copy loops into calls of memcpy, which in the backend's own memcpy would call
+  # itself. Link-time optimisation lets the backend's constant answers (the output's encoding)
+  # remove the core's code for the other case.
+  list(APPEND SELFDOC_DOS_FLAGS -fno-tree-loop-distribute-patterns -flto)
 endif()
 
 file(GLOB SELFDOC_DOS_SOURCES CONFIGURE_DEPENDS
@@ -60,8 +67,10 @@ function(selfdoc_dos_stub output input_object)
   set(elf ${dos_dir}/${output}.elf)
   set(exe ${CMAKE_BINARY_DIR}/${output})
   add_custom_command(OUTPUT ${exe}
-    COMMAND ${SELFDOC_LD} -m elf_i386 --no-check-sections -T ${dos_script} -Map ${elf}.map
-      -o ${elf} ${dos_start} ${dos_common_objects} ${input_object}
+    COMMAND ${CMAKE_CXX_COMPILER} ${SELFDOC_DOS_FLAGS} -nostdlib -nostartfiles -static -no-pie
+      -fuse-ld=bfd -Wl,--build-id=none -Wl,--no-check-sections -Wl,--gc-sections
+      -Wl,-T,${dos_script} -Wl,-Map,${elf}.map -o ${elf} ${dos_start} ${dos_common_objects}
+      ${input_object}
     COMMAND ${SELFDOC_OBJCOPY} -O binary ${elf} ${exe}
     COMMAND $<TARGET_FILE:selfdoc> stamp ${exe}
     DEPENDS ${dos_start} ${dos_common_objects} ${input_object} ${dos_script} selfdoc

@@ -6,6 +6,7 @@
 // buffers' limits are refused before a byte is written beyond a buffer.
 #include "startup/document.hpp"
 
+#include "decode/decoder.hpp"
 #include "platform/system.hpp"
 
 namespace startup {
@@ -212,6 +213,19 @@ uint16_t CopySectionBlock(uint16_t offset, uint8_t* to, uint16_t count) {
   const uint16_t n = BlockLength - offset < count ? BlockLength - offset : count;
   platform::CopyFromFar(section_block_, offset, to, n);
   return n;
+}
+
+void DecodeSectionBlock() {
+  decode::NibbleDecoder decoder;
+  decode::StartSection(&decoder, CurrentSymbols());
+  uint8_t piece[256];
+  uint16_t at = 0;
+  for (;;) {
+    const uint16_t n = CopySectionBlock(at, piece, sizeof piece);
+    if (n == 0) break;
+    decode::DecodePiece(&decoder, piece, n);
+    at = static_cast<uint16_t>(at + n);
+  }
 }
 
 void ReleaseSectionBlock() {

@@ -77,5 +77,9 @@ bool SectionBlockHeld();
 // or when no block is held).
 uint16_t CopySectionBlock(uint16_t offset, uint8_t* to, uint16_t count);
 void ReleaseSectionBlock();
+// Decodes the held block into the LineTable (which must be allocated) and sets LineCount. The
+// block is taken out of its buffer a piece at a time, since the buffer may lie where no address
+// of ours reaches.
+void DecodeSectionBlock();
 
 }  // namespace startup

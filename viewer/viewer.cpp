@@ -5,7 +5,6 @@
 // key. Keys change the state only; what they mean for the screen is settled by the next pass.
 #include "viewer/viewer.hpp"
 
-#include "decode/decoder.hpp"
 #include "decode/line_table.hpp"
 #include "platform/console.hpp"
 #include "platform/kit.hpp"
@@ -185,21 +184,6 @@ void RunPass(ViewerState& state) {
   ActOnKey(state, platform::GetKey());
 }
 
-// The block is taken out of its buffer a piece at a time, since the buffer may lie where no
-// address of ours reaches.
-void DecodeCurrentBlock() {
-  decode::NibbleDecoder decoder;
-  decode::StartSection(&decoder, startup::CurrentSymbols());
-  uint8_t piece[256];
-  uint16_t at = 0;
-  for (;;) {
-    const uint16_t n = startup::CopySectionBlock(at, piece, sizeof piece);
-    if (n == 0) break;
-    decode::DecodePiece(&decoder, piece, n);
-    at = static_cast<uint16_t>(at + n);
-  }
-}
-
 }  // namespace
 
 void DrawLine(const ViewerState& state, int line) {
@@ -229,7 +213,7 @@ void RunViewer() {
 
 void ShowSection() {
   decode::AllocateLineTable();
-  DecodeCurrentBlock();
+  startup::DecodeSectionBlock();
   // The block is no longer needed once its lines are in the table.
   startup::ReleaseSectionBlock();
   RunViewer();

@@ -29,7 +29,7 @@ SECTIONS {
     . = 32;
   }
   .text 0 : AT(32) {
-    *(.text.start)
+    KEEP(*(.text.entry))
     *(.text .text.*)
     . = ALIGN(16);
   }

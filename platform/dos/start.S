@@ -4,7 +4,7 @@
 // header puts SS on the data segment, so DS and ES are set from it; the 32-bit stack and frame
 // registers must have clear upper halves, since the compiler addresses through them.
     .code16
-    .section .text.start, "ax"
+    .section .text.entry, "ax"
     .globl _start
 _start:
     mov %ds, %dx

@@ -5,7 +5,7 @@
 #include "platform/dos/dos.hpp"
 #include "platform/files.hpp"
 
-int main();
+int main(int argc, char** argv);
 extern "C" void dos_ignore_break();
 
 namespace {
@@ -29,6 +29,36 @@ void TakeProgramPath() {
     program_path_[n] = static_cast<char>(c);
   }
   program_path_[n] = 0;
+}
+
+// The command line: argument 0 is the program's path, the others the words of the command tail
+// in the PSP (its length at 80h, the characters from 81h, ended by a carriage return).
+constexpr int kMaxArguments = 16;
+char tail_[128];
+char* arguments_[kMaxArguments + 1];
+
+int TakeArguments() {
+  int argc = 0;
+  arguments_[argc++] = program_path_;
+  const uint8_t length = dos::PeekByte(dos::dos_psp_segment, 0x80);
+  int n = 0;
+  for (; n < length && n < 126; ++n) {
+    const char c =
+        static_cast<char>(dos::PeekByte(dos::dos_psp_segment, static_cast<uint16_t>(0x81 + n)));
+    if (c == '\r') break;
+    tail_[n] = c;
+  }
+  tail_[n] = 0;
+  for (int i = 0; i < n && argc < kMaxArguments;) {
+    while (i < n && (tail_[i] == ' ' || tail_[i] == '\t'))
+      tail_[i++] = 0;
+    if (i == n) break;
+    arguments_[argc++] = tail_ + i;
+    while (i < n && tail_[i] != ' ' && tail_[i] != '\t')
+      ++i;
+  }
+  arguments_[argc] = nullptr;
+  return argc;
 }
 
 [[noreturn]] void Exit(int code) {
@@ -80,7 +110,8 @@ extern "C" [[noreturn]] void dos_start() {
       : "a"(0x2523u), "d"(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&dos_ignore_break)))
       : "memory");
   TakeProgramPath();
-  Exit(main());
+  const int argc = TakeArguments();
+  Exit(main(argc, arguments_));
 }
 
 namespace platform {
@@ -89,17 +120,25 @@ const char* ProgramPath() {
   return program_path_;
 }
 
+const char* TargetName() {
+  return "dos";
+}
+
 void ExitProgram(int code) {
   dos::RestoreScreen();
   Exit(code);
 }
 
 void FailProgram(int code, const char* file, const char* message) {
-  // The screen stays as it is: only the cursor comes back, and the line says why.
+  // The screen stays as it is: only the cursor comes back, and one line says why.
   dos::RestoreScreen();
   WriteText("\r\n");
-  WriteText(file != nullptr ? file : "");
+  WriteText(ProgramName());
   WriteText(": ");
+  if (file != nullptr) {
+    WriteText(file);
+    WriteText(": ");
+  }
   WriteText(message != nullptr ? message : FileErrorText(code));
   WriteText("\r\n");
   Exit(code);

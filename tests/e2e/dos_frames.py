@@ -87,7 +87,7 @@ class Runner:
         return path
 
     def run_dosbox(self, document, script, name="MANUAL.EXE", timeout=120, mono=False,
-                   typed=None, short_memory=False):
+                   typed=None, short_memory=False, command=None):
         """typed: (character, scan code) pairs put into the BIOS keyboard buffer first."""
         drive = tempfile.mkdtemp(dir=self.work, prefix="c.")
         shutil.copy(document, os.path.join(drive, name))
@@ -103,7 +103,7 @@ class Runner:
             shutil.copy(os.path.join(self.build, "dos", "EATMEM.COM"), drive)
             bat.append("EATMEM.COM")
         # ERRORLEVEL n holds for every code from n on, so the codes are tried from the top.
-        bat += [name]
+        bat += [command or name]
         bat += ["IF ERRORLEVEL %d GOTO E%d" % (i, i) for i in range(255, -1, -1)]
         for i in range(256):
             bat += [":E%d" % i, "ECHO %d>EXITCODE.TXT" % i, "GOTO END"]
@@ -361,6 +361,18 @@ def main():
     dos_out = read(os.path.join(drive, "OUT.TXT"))
     if dos_out is None or dos_out != read(os.path.join(folder, "OUT.TXT")):
         r.fail("typed keys", "OUT.TXT (%s bytes) differs from the host's" % size(dos_out))
+
+    # Standard output redirected to a file is no screen: the text goes there; --version names
+    # the target.
+    drive, code, _ = r.run_dosbox(typed_doc, b"", command="MANUAL.EXE > TEXT.OUT")
+    text = read(os.path.join(drive, "TEXT.OUT")) or b""
+    print("dos_e2e: text to a file: exit %s, %d bytes" % (code, len(text)))
+    if code != 0 or b"Keys of the viewer" not in text:
+        r.fail("text output", "exit code %s, %d bytes of text" % (code, len(text)))
+    drive, code, _ = r.run_dosbox(typed_doc, b"", command="MANUAL.EXE --version > VERSION.OUT")
+    version = read(os.path.join(drive, "VERSION.OUT")) or b""
+    if code != 0 or b"dos" not in version:
+        r.fail("--version", "exit code %s, output %r" % (code, version[:80]))
 
     if r.failures == 0:
         shutil.rmtree(r.work)
