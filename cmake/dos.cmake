@@ -20,9 +20,14 @@ set(SELFDOC_DOS_FLAGS -m16 -march=i386 -Os -std=c++20 -ffreestanding -fno-pic -f
   -I${CMAKE_SOURCE_DIR} ${SELFDOC_WARNINGS})
 # Size: arguments in registers and a 4-byte stack alignment save most of the pushes and stack
 # adjustments that 16-bit code pays dearly for; unused functions are dropped at the link.
-list(APPEND SELFDOC_DOS_FLAGS -mregparm=3 -mpreferred-stack-boundary=2 -ffunction-sections
-  -fdata-sections)
-if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+list(APPEND SELFDOC_DOS_FLAGS -mregparm=3 -ffunction-sections -fdata-sections)
+# The link takes the compile flags too (GCC's link-time optimisation compiles there).
+set(SELFDOC_DOS_LINK_FLAGS "")
+if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND SELFDOC_DOS_FLAGS -mstack-alignment=4)
+  list(APPEND SELFDOC_DOS_LINK_FLAGS -Wno-unused-command-line-argument)
+else()
+  list(APPEND SELFDOC_DOS_FLAGS -mpreferred-stack-boundary=2)
   # GCC turns copy loops into calls of memcpy, which in the backend's own memcpy would call
   # itself. Link-time optimisation lets the backend's constant answers (the output's encoding)
   # remove the core's code for the other case.
@@ -67,7 +72,8 @@ function(selfdoc_dos_stub output input_object)
   set(elf ${dos_dir}/${output}.elf)
   set(exe ${CMAKE_BINARY_DIR}/${output})
   add_custom_command(OUTPUT ${exe}
-    COMMAND ${CMAKE_CXX_COMPILER} ${SELFDOC_DOS_FLAGS} -nostdlib -nostartfiles -static -no-pie
+    COMMAND ${CMAKE_CXX_COMPILER} ${SELFDOC_DOS_FLAGS} ${SELFDOC_DOS_LINK_FLAGS} -nostdlib
+      -nostartfiles -static -no-pie
       -fuse-ld=bfd -Wl,--build-id=none -Wl,--no-check-sections -Wl,--gc-sections
       -Wl,-T,${dos_script} -Wl,-Map,${elf}.map -o ${elf} ${dos_start} ${dos_common_objects}
       ${input_object}
