@@ -9,7 +9,17 @@
 # docs/dos-testing.md). Both are stamped like the Linux stub.
 find_program(SELFDOC_LD NAMES ld.bfd ld)
 find_program(SELFDOC_OBJCOPY NAMES objcopy)
-if(NOT SELFDOC_LD OR NOT SELFDOC_OBJCOPY OR NOT CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+# g++ makes the smaller stub (its link-time optimisation takes the backend's inline assembler),
+# so it builds the stub whichever compiler builds the rest; clang++ only where there is no g++.
+find_program(SELFDOC_DOS_CXX NAMES g++)
+set(dos_gnu TRUE)
+if(NOT SELFDOC_DOS_CXX AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+  set(SELFDOC_DOS_CXX ${CMAKE_CXX_COMPILER})
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    set(dos_gnu FALSE)
+  endif()
+endif()
+if(NOT SELFDOC_LD OR NOT SELFDOC_OBJCOPY OR NOT SELFDOC_DOS_CXX)
   message(STATUS "DOS stub: not built (needs g++ or clang++ with -m16, ld and objcopy)")
   return()
 endif()
@@ -23,7 +33,7 @@ set(SELFDOC_DOS_FLAGS -m16 -march=i386 -Os -std=c++20 -ffreestanding -fno-pic -f
 list(APPEND SELFDOC_DOS_FLAGS -mregparm=3 -ffunction-sections -fdata-sections)
 # The link takes the compile flags too (GCC's link-time optimisation compiles there).
 set(SELFDOC_DOS_LINK_FLAGS "")
-if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+if(NOT dos_gnu)
   list(APPEND SELFDOC_DOS_FLAGS -mstack-alignment=4)
   list(APPEND SELFDOC_DOS_LINK_FLAGS -Wno-unused-command-line-argument)
 else()
@@ -47,7 +57,7 @@ foreach(source ${SELFDOC_DOS_SOURCES})
   string(REPLACE "/" "_" name ${relative})
   set(object ${dos_dir}/${name}.o)
   add_custom_command(OUTPUT ${object}
-    COMMAND ${CMAKE_CXX_COMPILER} ${SELFDOC_DOS_FLAGS} -MD -MF ${object}.d -c ${source} -o ${object}
+    COMMAND ${SELFDOC_DOS_CXX} ${SELFDOC_DOS_FLAGS} -MD -MF ${object}.d -c ${source} -o ${object}
     DEPENDS ${source}
     DEPFILE ${object}.d
     COMMENT "DOS: compiling ${relative}"
@@ -63,7 +73,7 @@ endforeach()
 
 set(dos_start ${dos_dir}/start.o)
 add_custom_command(OUTPUT ${dos_start}
-  COMMAND ${CMAKE_CXX_COMPILER} -m16 -c ${CMAKE_SOURCE_DIR}/platform/dos/start.S -o ${dos_start}
+  COMMAND ${SELFDOC_DOS_CXX} -m16 -c ${CMAKE_SOURCE_DIR}/platform/dos/start.S -o ${dos_start}
   DEPENDS ${CMAKE_SOURCE_DIR}/platform/dos/start.S
   VERBATIM)
 
@@ -72,7 +82,7 @@ function(selfdoc_dos_stub output input_object)
   set(elf ${dos_dir}/${output}.elf)
   set(exe ${CMAKE_BINARY_DIR}/${output})
   add_custom_command(OUTPUT ${exe}
-    COMMAND ${CMAKE_CXX_COMPILER} ${SELFDOC_DOS_FLAGS} ${SELFDOC_DOS_LINK_FLAGS} -nostdlib
+    COMMAND ${SELFDOC_DOS_CXX} ${SELFDOC_DOS_FLAGS} ${SELFDOC_DOS_LINK_FLAGS} -nostdlib
       -nostartfiles -static -no-pie
       -fuse-ld=bfd -Wl,--build-id=none -Wl,--no-check-sections -Wl,--gc-sections
       -Wl,-T,${dos_script} -Wl,-Map,${elf}.map -o ${elf} ${dos_start} ${dos_common_objects}
@@ -90,7 +100,7 @@ selfdoc_dos_stub(selfdoc-dos-test.exe ${dos_script_input})
 # shipping stub can be driven through its real keyboard path.
 set(dos_stuff ${dos_dir}/STUFF.COM)
 add_custom_command(OUTPUT ${dos_stuff}
-  COMMAND ${CMAKE_CXX_COMPILER} -m16 -c ${CMAKE_SOURCE_DIR}/tests/dos/stuff_keys.S
+  COMMAND ${SELFDOC_DOS_CXX} -m16 -c ${CMAKE_SOURCE_DIR}/tests/dos/stuff_keys.S
     -o ${dos_dir}/stuff_keys.o
   COMMAND ${SELFDOC_LD} -m elf_i386 -Ttext 0x100 --oformat binary -o ${dos_stuff}
     ${dos_dir}/stuff_keys.o
@@ -100,7 +110,7 @@ add_custom_command(OUTPUT ${dos_stuff}
 # And one that stays resident with all memory but 100 KB, for the refusal of short memory.
 set(dos_eat ${dos_dir}/EATMEM.COM)
 add_custom_command(OUTPUT ${dos_eat}
-  COMMAND ${CMAKE_CXX_COMPILER} -m16 -c ${CMAKE_SOURCE_DIR}/tests/dos/eat_memory.S
+  COMMAND ${SELFDOC_DOS_CXX} -m16 -c ${CMAKE_SOURCE_DIR}/tests/dos/eat_memory.S
     -o ${dos_dir}/eat_memory.o
   COMMAND ${SELFDOC_LD} -m elf_i386 -Ttext 0x100 --oformat binary -o ${dos_eat}
     ${dos_dir}/eat_memory.o
