@@ -70,7 +70,8 @@ TEST_F(DosTargetTest, RefusesDocumentsOverTheLimitsNamingThem) {
   for (int i = 1; i <= 791; ++i)
     long_text += "line " + std::to_string(i) + "\n";
   WriteFile(dir_ / "long.txt", long_text);
-  EXPECT_EQ(Build({"-o", dir_ / "LONG.EXE", dir_ / "long.txt"}), 1);
+  // Split into sections unless told not to, a long text fits; whole it is refused.
+  EXPECT_EQ(Build({"--no-split", "-o", dir_ / "LONG.EXE", dir_ / "long.txt"}), 1);
   EXPECT_NE(err.find("790"), std::string::npos) << err;
 
   std::vector<std::string> many = {"-o", dir_ / "MANY.EXE"};
