@@ -83,6 +83,35 @@ class SgrBuilder {
 
 }  // namespace
 
+TerminalStrings ReadTerminalStrings() {
+  TerminalStrings t;
+  t.cup = TerminfoString("cup");
+  t.home = TerminfoString("home");
+  t.csr = TerminfoString("csr");
+  t.ind = TerminfoString("ind");
+  t.ri = TerminfoString("ri");
+  t.indn = TerminfoString("indn");
+  t.rin = TerminfoString("rin");
+  t.el = TerminfoString("el");
+  t.ech = TerminfoString("ech");
+  t.cuf = TerminfoString("cuf");
+  t.cuu1 = TerminfoString("cuu1");
+  t.clear = TerminfoString("clear");
+  t.sgr0 = TerminfoString("sgr0");
+  t.setaf = TerminfoString("setaf");
+  t.setab = TerminfoString("setab");
+  t.bold = TerminfoString("bold");
+  t.rev = TerminfoString("rev");
+  t.civis = TerminfoString("civis");
+  t.cnorm = TerminfoString("cnorm");
+  const int colors = TerminfoNumber("colors");
+  t.colors = t.setaf != nullptr && t.setab != nullptr && colors > 0 ? colors : 0;
+  t.bce = TerminfoFlag("bce");
+  t.auto_margins = TerminfoFlag("am");
+  t.eats_newline = TerminfoFlag("xenl");
+  return t;
+}
+
 void ScreenWriter::Setup(const TerminalStrings& strings, const char* const glyphs[256], Sink sink) {
   s_ = strings;
   sink_ = sink;

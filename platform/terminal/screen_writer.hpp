@@ -41,6 +41,10 @@ struct TerminalStrings {
   bool eats_newline = false;  // ... only when the next character comes
 };
 
+// The strings of the terminal whose description terminfo has loaded; the colours count only
+// where it can set both foreground and background.
+TerminalStrings ReadTerminalStrings();
+
 class ScreenWriter {
  public:
   using Sink = void (*)(const char* bytes, size_t length);
