@@ -4,10 +4,10 @@
 // program is made for, each set up from its own terminfo description.
 //
 // libvterm is one terminal for all of them: a sequence that a description uses and libvterm does
-// not know is collected, and only the cursor-shape modes listed in kIgnoredSequences may be among
-// them. libvterm erases in the background colour in force (as a bce terminal does) whatever the
-// description says; the writer must be right either way, as it never lets a terminal without bce
-// decide a cell's colour.
+// not know is collected, and only the cursor-shape sequences listed in kIgnoredSequences may be
+// among them. libvterm erases in the background colour in force (as a bce terminal does) whatever
+// the description says; the writer must be right either way, as it never lets a terminal without
+// bce decide a cell's colour.
 #include <gtest/gtest.h>
 #include <vterm.h>
 
@@ -39,9 +39,8 @@ constexpr const char* kTerminalTypes[] = {"xterm-256color", "xterm", "screen", "
                                           "linux",          "vt100", "vt220",  "xterm-mono"};
 
 // Sequences libvterm does not carry out and that change nothing on the screen: the Linux
-// console's cursor shape (CSI ? 1 c and CSI ? 0 c, in its civis and cnorm) and screen's "cursor
-// very visible" mode (CSI 34 h, in its cnorm).
-const std::set<std::string> kIgnoredSequences = {"CSI ?0c", "CSI ?1c", "CSI 34h"};
+// console's cursor shape, CSI ? 1 c and CSI ? 0 c, in its civis and cnorm.
+const std::set<std::string> kIgnoredSequences = {"CSI ?0c", "CSI ?1c"};
 
 // What the terminal description lacks, for the cases of terminals without a capability.
 struct Without {
