@@ -63,6 +63,8 @@ bool LoadTerminfoNamed(const char* name) {
   int error = 0;
   stripped_used_ = 0;
   cached_ = 0;
+  // A description loaded before is let go: its strings are no longer valid.
+  if (cur_term != nullptr) del_curterm(cur_term);
   return setupterm(name, -1, &error) == 0;
 }
 
