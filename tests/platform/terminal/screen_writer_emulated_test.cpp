@@ -474,8 +474,11 @@ TEST_P(EmulatedScreens, SeededRandomScreensShowAsTheirCells) {
   for (int run = 0; run < kRuns; ++run) {
     RandomScreens random(static_cast<uint32_t>(run * 7919 + 17));
     const Without without = {run % 4 == 1, run % 4 == 2, run % 4 == 3};
+    // Every fifth run on a terminal wider, taller, or both.
+    constexpr int kLarger[3][2] = {{kRows, 100}, {30, kColumns}, {30, 100}};
     const bool large = run % 5 == 4;
-    const int rows = large ? 30 : kRows, columns = large ? 100 : kColumns;
+    const int rows = large ? kLarger[run / 5 % 3][0] : kRows;
+    const int columns = large ? kLarger[run / 5 % 3][1] : kColumns;
     const TerminalStrings strings = StringsOf(term, without);
     const bool visibility = strings.civis != nullptr && strings.cnorm != nullptr;
     Emulator e(rows, columns);
