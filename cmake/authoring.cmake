@@ -3,6 +3,8 @@ find_package(CLI11 CONFIG REQUIRED)
 pkg_check_modules(INIH REQUIRED IMPORTED_TARGET inih)
 target_link_libraries(selfdoc_authoring PUBLIC CLI11::CLI11 PkgConfig::INIH)
 target_compile_definitions(selfdoc_authoring PRIVATE SELFDOC_VERSION="${PROJECT_VERSION}")
+# The tool reads blocks with the viewer's own decoder, a pure module of the core.
+target_sources(selfdoc_authoring PRIVATE ${CMAKE_SOURCE_DIR}/decode/nibble_decoder.cpp)
 
 # The tool shares the viewer's code page 437 table; the rest of the core it does not need.
 add_executable(selfdoc authoring/selfdoc_main.cpp platform/cp437.cpp)

@@ -12,6 +12,7 @@
 #include "decode/line_table.hpp"
 #include "platform/headless/headless.hpp"
 #include "startup/document.hpp"
+#include "startup/format.hpp"
 #include "tests/authoring/test_files.hpp"
 
 namespace {
@@ -351,19 +352,23 @@ TEST_F(SelfdocTest, VerifyGoodAndDamagedFiles) {
 
   const std::vector<uint8_t> original = ReadBytes(dir_ / "doc");
   const size_t n = original.size();
-  const size_t table = original[1001] | original[1002] << 8;
+  constexpr size_t kCount = 1000 + format::kSectionCount;  // DocumentOffset 1000
+  constexpr size_t kTable = 1000 + format::kHeaderTablePosition;
+  const size_t table = format::U32At(original.data() + kTable);
   const DamageCase cases[] = {
       {"a changed trailer", [&](auto* f) { (*f)[n - 1] ^= 1; }, "checksum does not hold", true},
       {"a changed summed byte",  // section 2's StatusColors, in the table after the blocks
        [&](auto* f) { (*f)[n - 6] ^= 1; }, "checksum does not hold", true},
       {"the file cut short", [&](auto* f) { f->resize(n - 20); }, "runs past the end", false},
-      {"SectionCount 0", [&](auto* f) { (*f)[1000] = 0; }, "SectionCount is 0", false},
-      {"SectionCount 251", [&](auto* f) { (*f)[1000] = 251; }, "at most 250", false},
-      {"a block past the end", [&](auto* f) { (*f)[table + 59] = 0x7F; }, "section 1: the block",
+      {"SectionCount 0", [&](auto* f) { (*f)[kCount] = 0; }, "SectionCount is 0", false},
+      {"SectionCount 251", [&](auto* f) { (*f)[kCount] = 251; }, "at most 250", false},
+      {"a block past the end",
+       [&](auto* f) { (*f)[table + format::kRecordBlockPosition + 3] = 0x7F; },
+       "section 1: the block", true},
+      {"a block over 50000 bytes",
+       [&](auto* f) { (*f)[table + format::kRecordBlockSize + 1] = 0xC4; }, "larger than 50000",
        true},
-      {"a block over 50000 bytes", [&](auto* f) { (*f)[table + 61] = 0xC4; }, "larger than 50000",
-       true},
-      {"the table past the end", [&](auto* f) { (*f)[1003] = 0x10; }, "section table", false},
+      {"the table past the end", [&](auto* f) { (*f)[kTable + 2] = 0x10; }, "section table", false},
       {"a file of zeros", [&](auto* f) { f->assign(5000, 0); }, "no stamped DocumentOffset", false},
       {"an empty file", [&](auto* f) { f->clear(); }, "no stamped DocumentOffset", false},
   };
@@ -452,7 +457,7 @@ TEST_F(SelfdocTest, HostileFilesNeverCrashTheReaders) {
 TEST_F(SelfdocTest, OneSectionDamage) {
   ASSERT_EQ(Build({"-o", dir_ / "doc", dir_ / "intro.txt"}).code, 0);
   std::vector<uint8_t> f = ReadBytes(dir_ / "doc");
-  f.resize(1000 + 70);  // shorter than DocumentOffset + 72
+  f.resize(1000 + format::kOneSectionOverhead - 2);  // shorter than DocumentOffset + 72
   WriteFile(dir_ / "bad", std::string(f.begin(), f.end()));
   Result r = Run({"verify", dir_ / "bad"});
   EXPECT_EQ(r.code, authoring::kExitError);
