@@ -5,9 +5,10 @@
 //
 // libvterm is one terminal for all of them: a sequence that a description uses and libvterm does
 // not know is collected, and only the cursor-shape sequences listed in kIgnoredSequences may be
-// among them. libvterm erases in the background colour in force (as a bce terminal does) whatever
-// the description says; the writer must be right either way, as it never lets a terminal without
-// bce decide a cell's colour.
+// among them. libvterm erases in the background colour in force, as a terminal with bce does;
+// for a description without bce the emulator switches to the default background around every
+// sequence that may erase, so that a writer relying on bce where there is none shows wrong
+// colours here.
 #include <gtest/gtest.h>
 #include <vterm.h>
 
@@ -101,7 +102,30 @@ class Emulator {
   Emulator(const Emulator&) = delete;
   Emulator& operator=(const Emulator&) = delete;
 
-  void Feed(const char* bytes, size_t length) { vterm_input_write(vt_, bytes, length); }
+  // A terminal without bce: libvterm erases (and scrolls in blanks) in the colours in force,
+  // so before each sequence that may erase, the background goes back to the default and
+  // reverse video off, and afterwards both are put back as they were.
+  void EraseInDefaultColours() { no_bce_ = true; }
+
+  void Feed(const char* bytes, size_t length) {
+    if (!no_bce_) {
+      vterm_input_write(vt_, bytes, length);
+      return;
+    }
+    pending_.append(bytes, length);
+    size_t done = 0;
+    while (done < pending_.size()) {
+      const size_t n = SequenceLength(pending_, done);
+      if (n == 0) break;  // the rest comes with the next write
+      const std::string sequence = pending_.substr(done, n);
+      if (MayErase(sequence))
+        FeedInDefaultColours(sequence);
+      else
+        vterm_input_write(vt_, sequence.data(), sequence.size());
+      done += n;
+    }
+    pending_.erase(0, done);
+  }
 
   VTermScreenCell CellAt(int row, int column) const {
     VTermScreenCell cell;
@@ -127,6 +151,52 @@ class Emulator {
   int columns_;
   bool visible_ = true;
   std::set<std::string> unknown_;
+  bool no_bce_ = false;
+  std::string pending_;
+
+  // The length of the escape sequence, control or text byte at text[at]; 0 when the sequence
+  // is not complete yet.
+  static size_t SequenceLength(const std::string& text, size_t at) {
+    if (text[at] != '\x1b') return 1;
+    if (at + 1 >= text.size()) return 0;
+    size_t i = at + 1;
+    if (text[i] == '[') {
+      for (++i; i < text.size(); ++i)
+        if (text[i] >= 0x40 && text[i] <= 0x7E) return i - at + 1;
+      return 0;
+    }
+    while (i < text.size() && text[i] >= 0x20 && text[i] <= 0x2F)
+      ++i;  // intermediate bytes, as in ESC ( B
+    return i < text.size() ? i - at + 1 : 0;
+  }
+
+  // Erases (EL, ECH, ED, and inserting or deleting characters or lines) and what may scroll
+  // (LF, IND, RI, SU, SD).
+  static bool MayErase(const std::string& sequence) {
+    if (sequence == "\n" ||
+        sequence ==
+            "\x1b"
+            "D" ||
+        sequence ==
+            "\x1b"
+            "M")
+      return true;
+    if (sequence.size() < 3 || sequence[1] != '[' || sequence[2] == '?') return false;
+    return std::string("KXJSTLM@P").find(sequence.back()) != std::string::npos;
+  }
+
+  void FeedInDefaultColours(const std::string& sequence) {
+    VTermState* state = vterm_obtain_state(vt_);
+    VTermValue background, reverse;
+    vterm_state_get_penattr(state, VTERM_ATTR_BACKGROUND, &background);
+    vterm_state_get_penattr(state, VTERM_ATTR_REVERSE, &reverse);
+    Write("\x1b[49;27m");
+    vterm_input_write(vt_, sequence.data(), sequence.size());
+    if (!VTERM_COLOR_IS_DEFAULT_BG(&background.color) && VTERM_COLOR_IS_INDEXED(&background.color))
+      Write("\x1b[48;5;" + std::to_string(background.color.indexed.idx) + "m");
+    if (reverse.boolean) Write("\x1b[7m");
+  }
+  void Write(const std::string& text) { vterm_input_write(vt_, text.data(), text.size()); }
 };
 
 Emulator* emulator = nullptr;
@@ -253,6 +323,7 @@ Outcome Show(const char* term, Without without, const Screen& before, const Scre
   const TerminalStrings strings = StringsOf(term, without);
   const bool visibility = strings.civis != nullptr && strings.cnorm != nullptr;
   Emulator e(rows, columns);
+  if (!strings.bce) e.EraseInDefaultColours();
   emulator = &e;
   static ScreenWriter writer;
   SetUpWriter(&writer, strings, rows, columns);
@@ -482,6 +553,7 @@ TEST_P(EmulatedScreens, SeededRandomScreensShowAsTheirCells) {
     const TerminalStrings strings = StringsOf(term, without);
     const bool visibility = strings.civis != nullptr && strings.cnorm != nullptr;
     Emulator e(rows, columns);
+    if (!strings.bce) e.EraseInDefaultColours();
     emulator = &e;
     static ScreenWriter writer;
     SetUpWriter(&writer, strings, rows, columns);
