@@ -312,9 +312,36 @@ void SetUpWriter(ScreenWriter* writer, const TerminalStrings& strings, int rows,
 }
 
 // Draws before from a terminal that shows anything, then after; both must show as they are.
+// The terminal as the writer gives it back: the cursor shown at the start of the last row, the
+// colours and attributes the terminal's own, and no scroll region (a line feed on the last row
+// moves the whole screen up). Empty when it is so.
+std::string RestoreDifferences(Emulator& e, bool check_visibility) {
+  std::string found;
+  const VTermPos at = e.CursorPosition();
+  if (at.row != e.rows() - 1 || at.col != 0)
+    found += "cursor at (" + std::to_string(at.col + 1) + "," + std::to_string(at.row + 1) + ")\n";
+  if (check_visibility && !e.CursorVisible()) found += "cursor hidden\n";
+  // The second row's text, which a whole-screen scroll brings to the first.
+  auto text_of = [&](int row) {
+    std::u32string text;
+    for (int column = 1; column <= e.columns(); ++column)
+      text.push_back(e.CellAt(row, column).chars[0]);
+    return text;
+  };
+  const std::u32string second_row = text_of(2);
+  e.Feed("Z\r\n", 3);
+  const VTermScreenCell z = e.CellAt(e.rows() - 1, 1);
+  if (z.chars[0] != 'Z' || ColorIndex(z.fg, true) != -1 || ColorIndex(z.bg, false) != -1 ||
+      z.attrs.bold != 0 || z.attrs.reverse != 0)
+    found += "text after the end not in the terminal's own colours\n";
+  if (text_of(1) != second_row) found += "the screen did not scroll whole\n";
+  return found;
+}
+
 struct Outcome {
   std::string before_differences;
   std::string after_differences;
+  std::string restore_differences;
   std::string unknown;
   size_t update_bytes = 0;
 };
@@ -337,6 +364,7 @@ Outcome Show(const char* term, Without without, const Screen& before, const Scre
   run.after_differences = Differences(e, after.cells.data(), strings.colors, after.cursor_column,
                                       after.cursor_row, visibility);
   writer.Restore();
+  run.restore_differences = RestoreDifferences(e, visibility);
   run.unknown = UnknownSequences(e);
   emulator = nullptr;
   return run;
@@ -437,6 +465,7 @@ TEST_P(EmulatedScreens, EveryCaseShowsAsItsCells) {
     const Outcome run = Show(term, c.without, c.before, c.after);
     EXPECT_EQ(run.before_differences, "");
     EXPECT_EQ(run.after_differences, "");
+    EXPECT_EQ(run.restore_differences, "");
     EXPECT_EQ(run.unknown, "");
   }
 }
@@ -567,6 +596,7 @@ TEST_P(EmulatedScreens, SeededRandomScreensShowAsTheirCells) {
       screen = random.Next(screen);
     }
     writer.Restore();
+    ASSERT_EQ(RestoreDifferences(e, visibility), "") << "run " << run;
     ASSERT_EQ(UnknownSequences(e), "") << "run " << run;
     emulator = nullptr;
   }
