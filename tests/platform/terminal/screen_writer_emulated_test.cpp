@@ -141,6 +141,20 @@ class Emulator {
   const std::set<std::string>& Unknown() const { return unknown_; }
   int rows() const { return rows_; }
   int columns() const { return columns_; }
+  void Resize(int rows, int columns) {
+    rows_ = rows;
+    columns_ = columns;
+    vterm_set_size(vt_, rows, columns);
+  }
+  // The text of a row from column 1, its blanks at the end left out.
+  std::string RowText(int row) const {
+    std::string text;
+    for (int column = 1; column <= columns_; ++column) {
+      const uint32_t c = CellAt(row, column).chars[0];
+      text.push_back(c == 0 ? ' ' : c < 0x80 ? static_cast<char>(c) : '?');
+    }
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+  }
 
  private:
   VTerm* vt_;
@@ -600,6 +614,38 @@ TEST_P(EmulatedScreens, SeededRandomScreensShowAsTheirCells) {
     ASSERT_EQ(UnknownSequences(e), "") << "run " << run;
     emulator = nullptr;
   }
+}
+
+// A terminal too small for the screen shows the notice centred on what it has; made large
+// enough again, it shows the whole screen.
+TEST_P(EmulatedScreens, TheSizeNoticeAndTheScreenAfterIt) {
+  const TerminalStrings strings = StringsOf(GetParam(), {});
+  Emulator e(20, 60);
+  if (!strings.bce) e.EraseInDefaultColours();
+  emulator = &e;
+  static ScreenWriter writer;
+  SetUpWriter(&writer, strings, kRows, kColumns);
+  const Screen page = Page(3);
+  writer.Present(page.cells.data(), 1, 0);
+  writer.SetSize(20, 60);
+  const char* notice[] = {"Please make the terminal", "at least 80 x 25", "(now 60 x 20)"};
+  writer.Notice(notice, 3);
+  for (int row = 1; row <= 20; ++row) {
+    SCOPED_TRACE(row);
+    // The middle line on row 11, the lower middle row of 20; each text from column
+    // (60 - length) / 2 + 1.
+    const int i = row - 10;
+    const std::string want =
+        i >= 0 && i < 3 ? std::string((60 - std::strlen(notice[i])) / 2, ' ') + notice[i] : "";
+    EXPECT_EQ(e.RowText(row), want);
+  }
+  e.Resize(kRows, kColumns);
+  writer.SetSize(kRows, kColumns);
+  writer.Present(page.cells.data(), 1, 0);
+  EXPECT_EQ(Differences(e, page.cells.data(), strings.colors, 1, 0, false), "");
+  writer.Restore();
+  EXPECT_EQ(UnknownSequences(e), "");
+  emulator = nullptr;
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, EmulatedScreens, ::testing::ValuesIn(kTerminalTypes),
