@@ -225,36 +225,23 @@ int ShortReadError() {
 }
 
 const char* FileErrorText(int error) {
-  switch (error) {
-    case 2:
-      return "file not found";
-    case 3:
-      return "path not found";
-    case 4:
-      return "too many open files";
-    case 5:
-      return "access denied";
-    case 6:
-      return "invalid handle";
-    case 8:
-      return "insufficient memory";
-    case 15:
-      return "invalid drive";
-    case 19:
-      return "disk is write-protected";
-    case 21:
-      return "drive not ready";
-    case 29:
-      return "write fault";
-    case 30:
-      return "read fault";
-    case 39:
-      return "disk full";
-    case 80:
-      return "file exists";
-    default:
-      return "DOS error";
-  }
+  // A table rather than a switch: the switch's jump table over codes 2 to 80 costs more room.
+  struct ErrorText {
+    uint8_t code;
+    const char* text;
+  };
+  static const ErrorText kTexts[] = {
+      {2, "file not found"},      {3, "path not found"},
+      {4, "too many open files"}, {5, "access denied"},
+      {6, "invalid handle"},      {8, "insufficient memory"},
+      {15, "invalid drive"},      {19, "disk is write-protected"},
+      {21, "drive not ready"},    {29, "write fault"},
+      {30, "read fault"},         {39, "disk full"},
+      {80, "file exists"},
+  };
+  for (const ErrorText& e : kTexts)
+    if (e.code == error) return e.text;
+  return "DOS error";
 }
 
 }  // namespace platform
