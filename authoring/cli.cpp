@@ -17,6 +17,7 @@
 #include "authoring/colors.hpp"
 #include "authoring/container.hpp"
 #include "authoring/cp437_text.hpp"
+#include "authoring/dos_target.hpp"
 #include "authoring/encoder.hpp"
 #include "authoring/error.hpp"
 #include "authoring/extract_all.hpp"
@@ -464,15 +465,22 @@ std::string AddInput(const Input& in, const BuildOptions& o, const Manifest* man
 }
 
 void WriteBuiltDocument(const BuildOptions& o, const DocumentSettings& document,
-                        const std::vector<Section>& sections, const std::string& tool_path) {
+                        const std::vector<Section>& sections, const std::string& tool_path,
+                        std::ostream& err) {
   const TargetStub* target = o.target.empty() ? &DefaultTarget() : FindTarget(o.target);
   if (target == nullptr)
     throw Error("--target: '" + o.target + "' is not a target (" + TargetNames() + ")");
+  const bool dos = o.target == kDosTarget;
   std::string stub_path = o.stub.empty() ? FindStub(tool_path, *target) : o.stub;
   if (stub_path.empty())
     throw Error(std::string("no viewer stub for ") + target->name + " (" + target->file +
                 ") beside the tool or in ../lib/selfdoc; give --stub PATH");
   Bytes stub = ReadStub(stub_path);
+  if (dos) {
+    CheckDosStub(stub, stub_path);
+    const std::string warning = DosNameWarning(o.output);
+    if (!warning.empty()) err << "selfdoc: warning: " << warning << "\n";
+  }
   Bytes file = WriteDocument(stub, document, sections);
   WriteFileAtomically(o.output, std::string(file.begin(), file.end()), true);
 }
@@ -481,6 +489,8 @@ int Build(const BuildOptions& o, std::ostream& err, const std::string& tool_path
   std::optional<Manifest> manifest;
   if (!o.manifest.empty()) manifest = ParseManifest(ReadWholeFile(o.manifest), o.manifest);
   const Manifest* m = manifest ? &*manifest : nullptr;
+  if (!o.target.empty() && FindTarget(o.target) == nullptr)
+    throw Error("--target: '" + o.target + "' is not a target (" + TargetNames() + ")");
   std::vector<Input> inputs = CollectInputs(o, m);
   if (inputs.empty()) throw Error("no input files (give FILE... or a manifest that names them)");
   if (inputs.size() > static_cast<size_t>(kMaxSections))
@@ -502,7 +512,7 @@ int Build(const BuildOptions& o, std::ostream& err, const std::string& tool_path
     err << "selfdoc: warning: a one-section document has no document title; it is not stored\n";
   // A single text split into sections is a document by the text's own name.
   if (sections.size() > 1 && !titled && inputs.size() == 1) document.title = first_title;
-  WriteBuiltDocument(o, document, sections, tool_path);
+  WriteBuiltDocument(o, document, sections, tool_path, err);
   return kExitOk;
 }
 
@@ -643,7 +653,8 @@ int RunSelfdoc(const std::vector<std::string>& args, std::ostream& out, std::ost
                 "../lib/selfdoc/selfdoc-viewer)");
   b->add_option("--target", build.target,
                 "the machines the document runs on: " + TargetNames() +
-                    " (default: " + DefaultTarget().name + ", this machine's)");
+                    " (default: " + DefaultTarget().name +
+                    ", this machine's; dos: the stub selfdoc-dos.exe, the output named NAME.EXE)");
   b->add_option("--manifest", build.manifest, "an INI file of document and section settings");
   b->add_option("--title", build.title, "the document title (at most 60 characters)");
   b->add_option("--title-colors", build.title_colors,

@@ -21,6 +21,7 @@ constexpr int kDefault = 0;
 const TargetStub kTargets[] = {
     {"linux-x86_64", "selfdoc-viewer"},
     {"linux-aarch64", "selfdoc-viewer-aarch64"},
+    {"dos", "selfdoc-dos.exe"},
 };
 
 }  // namespace

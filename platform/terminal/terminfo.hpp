@@ -12,7 +12,9 @@ namespace platform::terminal {
 bool LoadTerminfo(int fd);
 // Loads the description of the terminal type name: the first file found in $TERMINFO,
 // ~/.terminfo, $TERMINFO_DIRS, /etc/terminfo, /lib/terminfo and /usr/share/terminfo (in the
-// letter or the hex folder of its first character), else the built-in one of that name.
+// letter or the hex folder of its first character), else the built-in one of that name, whatever
+// $TERM says (the tests load each terminal they model). The strings of the description loaded
+// before are no longer valid.
 bool LoadTerminfoNamed(const char* name);
 // The same with other folders in place of the system's three (the user's still come first).
 bool LoadTerminfoIn(const char* name, const char* const folders[], int folder_count);

@@ -374,7 +374,7 @@ TEST_F(SelfdocTest, TargetsAndTheirStubs) {
   EXPECT_NE(x86.err.find("no viewer stub for linux-x86_64"), std::string::npos) << x86.err;
   Result bad = Run({"build", "--target", "dos9", "-o", dir_ / "x", text}, tool);
   EXPECT_EQ(bad.code, authoring::kExitError);
-  EXPECT_NE(bad.err.find("--target: 'dos9' is not a target (linux-x86_64, linux-aarch64)"),
+  EXPECT_NE(bad.err.find("--target: 'dos9' is not a target (linux-x86_64, linux-aarch64, dos)"),
             std::string::npos)
       << bad.err;
 }
@@ -551,8 +551,9 @@ TEST_F(SelfdocTest, RoundTripThroughTheViewersReader) {
       startup::MakeSectionCurrent(i);
       startup::ReadSectionBlock();
       decode::AllocateLineTable();
-      decode::DecodeSection(startup::SectionBlock(), startup::BlockLength,
-                            startup::CurrentSymbols());
+      std::vector<uint8_t> block(startup::BlockLength);
+      if (!block.empty()) startup::CopySectionBlock(0, block.data(), startup::BlockLength);
+      decode::DecodeSection(block.data(), startup::BlockLength, startup::CurrentSymbols());
       startup::ReleaseSectionBlock();
       std::vector<std::string> lines;
       for (int k = 1; k <= decode::LineCount; ++k) {
