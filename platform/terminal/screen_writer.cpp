@@ -17,8 +17,11 @@ constexpr int kTextRows = kRows - 1;
 // A move costs about this much; a shorter run of unchanged cells is written over instead.
 constexpr int kMoveCost = 6;
 
-const char* Expand(const char* capability, int a, int b = 0) {
-  return TerminfoExpand(capability, a, b);
+// Whether the interpreter keeps anything from one expansion to the next (its variables).
+bool Repeatable(const char* capability) {
+  for (const char* s = capability; *s != 0; ++s)
+    if (s[0] == '%' && (s[1] == 'P' || s[1] == 'g')) return false;
+  return true;
 }
 
 // The parameters of a plain "ESC [ params m", or null when the string is anything else.
@@ -86,6 +89,18 @@ class SgrBuilder {
 void ScreenWriter::Setup(const TerminalStrings& strings, const char* const glyphs[256], Sink sink) {
   s_ = strings;
   sink_ = sink;
+  const char* parameterised[] = {s_.cup, s_.cuf, s_.csr,   s_.indn,
+                                 s_.rin, s_.ech, s_.setaf, s_.setab};
+  for (size_t i = 0; i < sizeof expansions_ / sizeof expansions_[0]; ++i) {
+    Expansion& e = expansions_[i];
+    e.source = parameterised[i];
+    e.plain.Compile(e.source);
+    e.repeatable = e.source != nullptr && Repeatable(e.source);
+  }
+  for (Kept& k : kept_)
+    k.source = nullptr;
+  for (int attr = 0; attr < 256; ++attr)
+    looks_[attr] = LookOf(static_cast<uint8_t>(attr), s_.colors);
   for (int b = 0; b < 256; ++b) {
     size_t n = std::strlen(glyphs[b]);
     if (n == 0 || n > 4) {
@@ -132,6 +147,33 @@ void ScreenWriter::Flush() {
   out_length_ = 0;
 }
 
+// As TerminfoExpand gives it, and valid as long: until the next expansion.
+const char* ScreenWriter::Expand(const char* capability, int a, int b) const {
+  if (capability == nullptr) return nullptr;
+  for (const Expansion& e : expansions_) {
+    if (e.source != capability) continue;
+    if (e.plain.compiled()) {
+      e.plain.Expand(a, b, expanded_);
+      return expanded_;
+    }
+    if (!e.repeatable) break;
+    const uintptr_t key = reinterpret_cast<uintptr_t>(capability) / 8 +
+                          static_cast<uintptr_t>(a) * 31 + static_cast<uintptr_t>(b) * 7;
+    Kept& k = kept_[key % (sizeof kept_ / sizeof kept_[0])];
+    if (k.source == capability && k.a == a && k.b == b) return k.text;
+    const char* value = TerminfoExpand(capability, a, b);
+    if (value == nullptr) return nullptr;
+    const size_t n = std::strlen(value);
+    if (n >= sizeof k.text) return value;
+    std::memcpy(k.text, value, n + 1);
+    k.source = capability;
+    k.a = a;
+    k.b = b;
+    return k.text;
+  }
+  return TerminfoExpand(capability, a, b);
+}
+
 // The shortest way from where the cursor is to (row, column), written to out (0: none known).
 size_t ScreenWriter::MoveCost(int row, int column, char* out) const {
   size_t best = 0;
@@ -173,7 +215,7 @@ void ScreenWriter::MoveTo(int row, int column) {
 }
 
 void ScreenWriter::SetLook(uint8_t attr) {
-  const CellLook want = LookOf(attr, s_.colors);
+  const CellLook& want = looks_[attr];
   const bool fg_bg_only = look_.valid && look_.bold == want.bold && look_.reverse == want.reverse;
   if (fg_bg_only && look_.fg == want.fg && look_.bg == want.bg) {
     look_attr_ = attr;
@@ -199,7 +241,7 @@ void ScreenWriter::SetLook(uint8_t attr) {
 void ScreenWriter::WriteCell(int row, int column, const Cell& cell) {
   MoveTo(row, column);
   SetLook(cell.attr);
-  if (LookOf(cell.attr, s_.colors).hidden)
+  if (looks_[cell.attr].hidden)
     Put(" ", 1);
   else
     Put(glyph_[cell.ch], glyph_length_[cell.ch]);

@@ -10,6 +10,8 @@
 #include <cstdint>
 
 #include "platform/screen.hpp"
+#include "platform/terminal/colors.hpp"
+#include "platform/terminal/param_string.hpp"
 
 namespace platform::terminal {
 
@@ -73,6 +75,21 @@ class ScreenWriter {
     bool reverse = false;
   };
   static constexpr uint16_t kUnknownAttr = 0x100;
+  // A parameterised string the writer expands, in the quickest way its text allows.
+  struct Expansion {
+    const char* source = nullptr;
+    ParamString plain;
+    bool repeatable = false;  // no variables kept between expansions: results can be kept
+  };
+  // An expansion kept, for the strings that are not plain (the colours).
+  struct Kept {
+    const char* source = nullptr;
+    int a = 0;
+    int b = 0;
+    char text[40] = {};
+  };
+
+  const char* Expand(const char* capability, int a, int b = 0) const;
 
   void Put(const char* bytes, size_t length);
   void Put(const char* text);
@@ -96,6 +113,10 @@ class ScreenWriter {
 
   TerminalStrings s_;
   Sink sink_ = nullptr;
+  Expansion expansions_[8];
+  mutable Kept kept_[64];
+  mutable char expanded_[ParamString::kMaxLength + 1] = {};
+  CellLook looks_[256];
   char glyph_[256][4] = {};
   uint8_t glyph_length_[256] = {};
   int rows_ = kRows;
