@@ -396,9 +396,22 @@ bool ScreenWriter::TryScroll(const Cell* cells) {
   for (Shown& b : blank)
     b = Shown{' ', blank_attr};
   const Shown* incoming = s_.bce ? blank : nullptr;
+  // What a row costs against the one the terminal shows at from (or a row scrolled in). A row
+  // that is there already costs nothing; a row against the incoming blanks costs the same for
+  // every shift, so that is worked out once.
+  int incoming_cost[kTextRows];
+  for (int& c : incoming_cost)
+    c = -1;
+  auto cost_of = [&](int r, int from) {
+    if (from >= 1 && from <= kTextRows)
+      return row_equal(r, from) ? 0 : RowCost(cells + (r - 1) * kColumns, shown_[from - 1]);
+    int& kept = incoming_cost[r - 1];
+    if (kept < 0) kept = RowCost(cells + (r - 1) * kColumns, incoming);
+    return kept;
+  };
   int cost_now = 0;
   for (int r = 1; r <= kTextRows; ++r)
-    cost_now += RowCost(cells + (r - 1) * kColumns, shown_[r - 1]);
+    cost_now += cost_of(r, r);
   int best_shift = 0;
   int best_cost = cost_now;
   for (int shift = -kTextRows; shift <= kTextRows; ++shift) {
@@ -418,11 +431,8 @@ bool ScreenWriter::TryScroll(const Cell* cells) {
       steps = std::strlen(Expand(many, k));
     int cost = static_cast<int>(steps) + kMoveCost + 2;
     if (region_ != Region::kText) cost += static_cast<int>(std::strlen(s_.csr)) + kMoveCost;
-    for (int r = 1; r <= kTextRows && cost < best_cost; ++r) {
-      const int from = r + shift;
-      cost += RowCost(cells + (r - 1) * kColumns,
-                      from >= 1 && from <= kTextRows ? shown_[from - 1] : incoming);
-    }
+    for (int r = 1; r <= kTextRows && cost < best_cost; ++r)
+      cost += cost_of(r, r + shift);
     if (cost < best_cost) {
       best_cost = cost;
       best_shift = shift;
