@@ -91,13 +91,18 @@ void Decode(bool final) {
   input_.pending_length -= start;
 }
 
-// Reads what the terminal has sent, without blocking.
-void ReadAvailable() {
+// Reads what the terminal has sent, without blocking. With revents, poll() has just reported
+// the terminal so: the bytes are read at once. A read that leaves room in the buffer took all
+// there was, so it is not asked again: a key costs one read.
+void ReadAvailable(short revents = 0) {
   for (;;) {
-    pollfd fd{STDIN_FILENO, POLLIN, 0};
-    int ready = poll(&fd, 1, 0);
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) return;
+    pollfd fd{STDIN_FILENO, POLLIN, revents};
+    revents = 0;
+    if (fd.revents == 0) {
+      int ready = poll(&fd, 1, 0);
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready <= 0) return;
+    }
     if (fd.revents & (POLLERR | POLLNVAL)) TerminalLost();
     if ((fd.revents & POLLIN) == 0) {
       if (fd.revents & POLLHUP) TerminalLost();
@@ -112,6 +117,7 @@ void ReadAvailable() {
     input_.pending_length += static_cast<size_t>(n);
     input_.last_byte_ms = NowMs();
     Decode(false);
+    if (static_cast<size_t>(n) < kReadSize) return;
   }
 }
 
@@ -133,7 +139,7 @@ void Pump(int timeout_ms) {
   int ready = poll(fds, count, timeout_ms);
   if (ready < 0 && errno != EINTR) TerminalLost();
   HandleSignals();
-  if (ready > 0 && fds[0].revents != 0) ReadAvailable();
+  if (ready > 0 && fds[0].revents != 0) ReadAvailable(fds[0].revents);
   SettleStale(NowMs());
 }
 
@@ -179,8 +185,9 @@ InputEvent WaitEvent() {
   HandleSignals();
   Present();
   input_.tracker.BeginWait();
+  // After the first look, each round's Pump has taken what came.
+  Refresh();
   for (;;) {
-    Refresh();
     InputEvent event;
     // The keyboard comes first, as on the PC, where the mouse is only asked when no key waits.
     if (TakeKey(&event)) return event;

@@ -67,6 +67,8 @@ volatile sig_atomic_t stop_requested_ = 0;
 volatile sig_atomic_t continued_ = 0;
 volatile sig_atomic_t resized_ = 0;
 volatile sig_atomic_t terminal_taken_ = 0;
+// Set with each byte put in the pipe, so that the pipe is only read when a handler has run.
+volatile sig_atomic_t woken_ = 0;
 int wake_pipe_[2] = {-1, -1};
 
 // What a crash writes to give the terminal back: prepared beforehand, since a handler may not
@@ -92,6 +94,7 @@ void WriteAll(const char* bytes, size_t length) {
 void Wake() {
   const int saved = errno;
   const char byte = 0;
+  woken_ = 1;
   if (wake_pipe_[1] >= 0) (void)!write(wake_pipe_[1], &byte, 1);
   errno = saved;
 }
@@ -343,7 +346,8 @@ int WakeFd() {
 }
 
 void HandleSignals() {
-  if (wake_pipe_[0] >= 0) {
+  if (woken_ && wake_pipe_[0] >= 0) {
+    woken_ = 0;
     char drain[64];
     while (read(wake_pipe_[0], drain, sizeof drain) > 0) {
     }
