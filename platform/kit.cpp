@@ -100,9 +100,7 @@ int EchoRightEdge(int column, int row) {
 }
 
 void WriteAttr(int column, int row, uint8_t attr, TextView text) {
-  int n = text.length < kColumns ? text.length : kColumns;
-  for (int i = 0; i < n && column + i <= kColumns; ++i)
-    PutCell(column + i, row, text[i], attr);
+  PutCells(column, row, text.chars, text.length < kColumns ? text.length : kColumns, attr);
 }
 
 void WriteAt(int column, int row, int fg, int bg, TextView text) {

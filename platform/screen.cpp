@@ -28,6 +28,20 @@ void PutCell(int column, int row, uint8_t ch, uint8_t attr) {
   ++generation_;
 }
 
+void PutCells(int column, int row, const uint8_t* chars, int count, uint8_t attr) {
+  if (row < 1 || row > kRows) return;
+  int first = column < 1 ? 1 - column : 0;
+  const int end = kColumns - column + 1 < count ? kColumns - column + 1 : count;
+  for (int i = first; i < end; ++i) {
+    Cell& cell = cells_[row - 1][column - 1 + i];
+    touched_[row - 1][column - 1 + i] = true;
+    if (cell.ch == chars[i] && cell.attr == attr) continue;
+    cell.ch = chars[i];
+    cell.attr = attr;
+    ++generation_;
+  }
+}
+
 CursorState& Cursor() {
   return cursor_;
 }

@@ -29,6 +29,8 @@ Cell& CellAt(int column, int row);
 bool OnScreen(int column, int row);
 // Writes one cell when it lies on the screen; cells off the screen are dropped.
 void PutCell(int column, int row, uint8_t ch, uint8_t attr);
+// Writes count cells of one row from column on, all in attr, as PutCell each would.
+void PutCells(int column, int row, const uint8_t* chars, int count, uint8_t attr);
 
 CursorState& Cursor();
 
