@@ -22,6 +22,16 @@ size_t WriteDecimal(int value, char* out) {
   return length;
 }
 
+size_t DecimalLength(int value) {
+  unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+  size_t n = value < 0 ? 2 : 1;
+  while (magnitude >= 10) {
+    magnitude /= 10;
+    ++n;
+  }
+  return n;
+}
+
 }  // namespace
 
 bool ParamString::Compile(const char* capability) {
@@ -70,7 +80,19 @@ bool ParamString::Compile(const char* capability) {
   }
   // An empty string stays refused: it needs no expansion.
   pieces_ = pieces;
+  text_length_ = used;
   return pieces_ > 0;
+}
+
+size_t ParamString::Length(int a, int b) const {
+  if (increment_) {
+    ++a;
+    ++b;
+  }
+  size_t n = text_length_;
+  for (int i = 0; i < pieces_; ++i)
+    if (piece_[i].kind != kText) n += DecimalLength(piece_[i].kind == kFirst ? a : b);
+  return n;
 }
 
 size_t ParamString::Expand(int a, int b, char* out) const {

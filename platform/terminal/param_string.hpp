@@ -24,6 +24,8 @@ class ParamString {
   // The string with a and b put in, as tiparm gives it; out holds kMaxLength + 1 bytes. Returns
   // the length (the text is also ended by a 0).
   size_t Expand(int a, int b, char* out) const;
+  // The length Expand would give, without writing anything.
+  size_t Length(int a, int b) const;
 
  private:
   struct Piece {
@@ -38,6 +40,7 @@ class ParamString {
   char text_[48] = {};
   Piece piece_[12] = {};
   int pieces_ = 0;
+  size_t text_length_ = 0;
   bool increment_ = false;  // %i: both parameters count from 1
 };
 

@@ -174,33 +174,82 @@ const char* ScreenWriter::Expand(const char* capability, int a, int b) const {
   return TerminfoExpand(capability, a, b);
 }
 
-// The shortest way from where the cursor is to (row, column), written to out (0: none known).
+// The length of a parameterised string with its parameters put in; SIZE_MAX where there is
+// none. A string that is not plain is expanded here, and its text kept in keep (64 bytes) when
+// it is shorter than that.
+size_t ScreenWriter::ExpandedLength(int which, int a, int b, char* keep) const {
+  const Expansion& e = expansions_[which];
+  if (e.plain.compiled()) return e.plain.Length(a, b);
+  const char* text = Expand(e.source, a, b);
+  if (text == nullptr) return SIZE_MAX;
+  const size_t n = std::strlen(text);
+  if (n < 64) std::memcpy(keep, text, n);
+  return n;
+}
+
+// The shortest way from where the cursor is to (row, column): its length (0: none known), and
+// its bytes in out when out is given. The ways are weighed by their lengths alone, and only the
+// one taken is written out.
 size_t ScreenWriter::MoveCost(int row, int column, char* out) const {
+  enum class Way : uint8_t { kNone, kAddress, kHome, kReturn, kRight, kReturnFeed, kFeed, kUp };
+  Way way = Way::kNone;
   size_t best = 0;
-  auto offer = [&](const char* a, const char* b) {
-    if (a == nullptr) return;
-    const size_t na = std::strlen(a);
-    const size_t nb = b != nullptr ? std::strlen(b) : 0;
-    if (na + nb >= 64 || (best != 0 && na + nb >= best)) return;
-    std::memcpy(out, a, na);
-    if (nb > 0) std::memcpy(out + na, b, nb);
-    best = na + nb;
+  auto offer = [&](Way w, size_t n) {
+    if (n >= 64 || (best != 0 && n >= best)) return;
+    best = n;
+    way = w;
   };
-  offer(Expand(s_.cup, row - 1, column - 1), nullptr);
-  if (row == 1 && column == 1) offer(s_.home, nullptr);
-  if (cursor_row_ == 0) return best;
-  // A line feed below the last row of a scroll region would scroll it instead.
-  const bool may_feed =
-      cursor_row_ < rows_ && !(cursor_row_ == kTextRows && region_ != Region::kFull);
-  if (row == cursor_row_) {
-    if (column == 1) offer("\r", nullptr);
-    if (cursor_column_ != 0 && column > cursor_column_)
-      offer(Expand(s_.cuf, column - cursor_column_), nullptr);
-  } else if (row == cursor_row_ + 1 && may_feed) {
-    if (column == 1) offer("\r\n", nullptr);
-    if (column == cursor_column_) offer("\n", nullptr);
-  } else if (row == cursor_row_ - 1 && column == 1 && s_.cuu1 != nullptr) {
-    offer("\r", s_.cuu1);
+  char address[64];
+  char right[64];
+  offer(Way::kAddress, ExpandedLength(kCup, row - 1, column - 1, address));
+  if (row == 1 && column == 1 && s_.home != nullptr) offer(Way::kHome, std::strlen(s_.home));
+  if (cursor_row_ != 0) {
+    // A line feed below the last row of a scroll region would scroll it instead.
+    const bool may_feed =
+        cursor_row_ < rows_ && !(cursor_row_ == kTextRows && region_ != Region::kFull);
+    if (row == cursor_row_) {
+      if (column == 1) offer(Way::kReturn, 1);
+      if (cursor_column_ != 0 && column > cursor_column_)
+        offer(Way::kRight, ExpandedLength(kCuf, column - cursor_column_, 0, right));
+    } else if (row == cursor_row_ + 1 && may_feed) {
+      if (column == 1) offer(Way::kReturnFeed, 2);
+      if (column == cursor_column_) offer(Way::kFeed, 1);
+    } else if (row == cursor_row_ - 1 && column == 1 && s_.cuu1 != nullptr) {
+      offer(Way::kUp, 1 + std::strlen(s_.cuu1));
+    }
+  }
+  if (out == nullptr || best == 0) return best;
+  switch (way) {
+    case Way::kAddress:
+      if (expansions_[kCup].plain.compiled())
+        expansions_[kCup].plain.Expand(row - 1, column - 1, out);
+      else
+        std::memcpy(out, address, best);
+      break;
+    case Way::kHome:
+      std::memcpy(out, s_.home, best);
+      break;
+    case Way::kReturn:
+      out[0] = '\r';
+      break;
+    case Way::kRight:
+      if (expansions_[kCuf].plain.compiled())
+        expansions_[kCuf].plain.Expand(column - cursor_column_, 0, out);
+      else
+        std::memcpy(out, right, best);
+      break;
+    case Way::kReturnFeed:
+      std::memcpy(out, "\r\n", 2);
+      break;
+    case Way::kFeed:
+      out[0] = '\n';
+      break;
+    case Way::kUp:
+      out[0] = '\r';
+      std::memcpy(out + 1, s_.cuu1, best - 1);
+      break;
+    case Way::kNone:
+      break;
   }
   return best;
 }
@@ -215,6 +264,8 @@ void ScreenWriter::MoveTo(int row, int column) {
 }
 
 void ScreenWriter::SetLook(uint8_t attr) {
+  // The look in force is the one of look_attr_.
+  if (look_.valid && attr == look_attr_) return;
   const CellLook& want = looks_[attr];
   const bool fg_bg_only = look_.valid && look_.bold == want.bold && look_.reverse == want.reverse;
   if (fg_bg_only && look_.fg == want.fg && look_.bg == want.bg) {
@@ -241,10 +292,13 @@ void ScreenWriter::SetLook(uint8_t attr) {
 void ScreenWriter::WriteCell(int row, int column, const Cell& cell) {
   MoveTo(row, column);
   SetLook(cell.attr);
-  if (looks_[cell.attr].hidden)
-    Put(" ", 1);
-  else
-    Put(glyph_[cell.ch], glyph_length_[cell.ch]);
+  const char* glyph = looks_[cell.attr].hidden ? " " : glyph_[cell.ch];
+  const size_t length = looks_[cell.attr].hidden ? 1 : glyph_length_[cell.ch];
+  // A glyph is at most 4 bytes: copied here rather than through Put, most cells being one.
+  if (out_length_ + 4 > sizeof out_) Flush();
+  for (size_t i = 0; i < length; ++i)
+    out_[out_length_ + i] = glyph[i];
+  out_length_ += length;
   shown_[row - 1][column - 1] = Shown{cell.ch, cell.attr};
   // At the last column the terminal decides where the cursor is.
   cursor_column_ = column < columns_ ? column + 1 : 0;
@@ -308,14 +362,13 @@ void ScreenWriter::RewriteGap(int row, const Cell* cells, int column) {
       if (cells[g].attr != attr || glyph_length_[cells[g].ch] != 1) return false;
     return true;
   };
-  char move[64];
-  const size_t direct = MoveCost(row, column + 1, move);
+  const size_t direct = MoveCost(row, column + 1, nullptr);
   int from = -1;
   if (cursor_row_ == row && cursor_column_ != 0 && cursor_column_ - 1 < column &&
       static_cast<size_t>(column - (cursor_column_ - 1)) < direct && plain(cursor_column_ - 1))
     from = cursor_column_ - 1;
   if (from < 0 && column > 0 && plain(0)) {
-    const size_t to_start = MoveCost(row, 1, move);
+    const size_t to_start = MoveCost(row, 1, nullptr);
     if (to_start != 0 && to_start + static_cast<size_t>(column) < direct) from = 0;
   }
   for (int g = from; g >= 0 && g < column; ++g)

@@ -89,7 +89,12 @@ class ScreenWriter {
     char text[40] = {};
   };
 
+  // The strings of expansions_, in this order.
+  static constexpr int kCup = 0;
+  static constexpr int kCuf = 1;
+
   const char* Expand(const char* capability, int a, int b = 0) const;
+  size_t ExpandedLength(int which, int a, int b, char* keep) const;
 
   void Put(const char* bytes, size_t length);
   void Put(const char* text);
