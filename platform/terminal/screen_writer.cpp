@@ -2,6 +2,7 @@
 // terminal shows, the text rows scrolled by the terminal when that is shorter.
 #include "platform/terminal/screen_writer.hpp"
 
+#include <climits>
 #include <cstdint>
 #include <cstring>
 
@@ -462,35 +463,51 @@ bool ScreenWriter::TryScroll(const Cell* cells) {
     if (kept < 0) kept = RowCost(cells + (r - 1) * kColumns, incoming);
     return kept;
   };
-  int cost_now = 0;
-  for (int r = 1; r <= kTextRows; ++r)
-    cost_now += cost_of(r, r);
+  // The cheapest shift, the first in the order -24 to 24 among equals, taken only when it costs
+  // less than the rows left where they are. The shifts that keep a part of the rows are weighed
+  // first, then the rows where they are, as far as that decides, and last the shifts of all rows,
+  // which then are mostly given up after a row or two. best_shift 0: no shift is best.
   int best_shift = 0;
-  int best_cost = cost_now;
-  for (int shift = -kTextRows; shift <= kTextRows; ++shift) {
+  int best_cost = INT_MAX;
+  auto weigh = [&](int shift) {
     const char* step = shift > 0 ? s_.ind : s_.ri;
     const char* many = shift > 0 ? s_.indn : s_.rin;
     const int k = shift > 0 ? shift : -shift;
-    if (shift == 0 || (step == nullptr && many == nullptr)) continue;
+    if (step == nullptr && many == nullptr) return;
+    const bool earlier = best_shift != 0 && shift < best_shift;
+    auto beats = [&](int cost) { return earlier ? cost <= best_cost : cost < best_cost; };
+    size_t steps = step != nullptr ? std::strlen(step) * static_cast<size_t>(k) : SIZE_MAX;
+    char kept[64];
+    const size_t at_once = ExpandedLength(shift > 0 ? kIndn : kRin, k, 0, kept);
+    if (many != nullptr && at_once < steps) steps = at_once;
+    int cost = static_cast<int>(steps) + kMoveCost + 2;
+    if (region_ != Region::kText) cost += static_cast<int>(std::strlen(s_.csr)) + kMoveCost;
+    if (!beats(cost)) return;
     // A part of the rows must have moved, or every row is new.
     bool moved = k == kTextRows;
     for (int r = 1; r <= kTextRows && !moved; ++r) {
       const int from = r + shift;
       moved = from >= 1 && from <= kTextRows && row_equal(r, from);
     }
-    if (!moved) continue;
-    size_t steps = step != nullptr ? std::strlen(step) * static_cast<size_t>(k) : SIZE_MAX;
-    if (many != nullptr && std::strlen(Expand(many, k)) < steps)
-      steps = std::strlen(Expand(many, k));
-    int cost = static_cast<int>(steps) + kMoveCost + 2;
-    if (region_ != Region::kText) cost += static_cast<int>(std::strlen(s_.csr)) + kMoveCost;
-    for (int r = 1; r <= kTextRows && cost < best_cost; ++r)
+    if (!moved) return;
+    for (int r = 1; r <= kTextRows && beats(cost); ++r)
       cost += cost_of(r, r + shift);
-    if (cost < best_cost) {
+    if (beats(cost)) {
       best_cost = cost;
       best_shift = shift;
     }
+  };
+  for (int shift = 1 - kTextRows; shift < kTextRows; ++shift)
+    if (shift != 0) weigh(shift);
+  int cost_now = 0;
+  for (int r = 1; r <= kTextRows && cost_now <= best_cost; ++r)
+    cost_now += cost_of(r, r);
+  if (cost_now <= best_cost) {
+    best_shift = 0;
+    best_cost = cost_now;
   }
+  weigh(-kTextRows);
+  weigh(kTextRows);
   if (best_shift == 0) return false;
 
   const int k = best_shift > 0 ? best_shift : -best_shift;

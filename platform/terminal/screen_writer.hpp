@@ -92,6 +92,8 @@ class ScreenWriter {
   // The strings of expansions_, in this order.
   static constexpr int kCup = 0;
   static constexpr int kCuf = 1;
+  static constexpr int kIndn = 3;
+  static constexpr int kRin = 4;
 
   const char* Expand(const char* capability, int a, int b = 0) const;
   size_t ExpandedLength(int which, int a, int b, char* keep) const;
