@@ -35,10 +35,17 @@ FrameChars FrameFor(int style) {
   }
 }
 
+// A cell as saved: without the blank a Cell starts as, so that the stack needs no setting up
+// at start.
+struct SavedCell {
+  uint8_t ch;
+  uint8_t attr;
+};
+
 struct SavedWindow {
   int left, top, right, bottom;
   CursorState cursor;
-  Cell cells[kRows * kColumns];
+  SavedCell cells[kRows * kColumns];
 };
 
 SavedWindow windows_[kMaxWindows];
@@ -74,7 +81,7 @@ void OpenWindow(int left, int top, int right, int bottom, int fg, int bg, int st
   int i = 0;
   for (int row = w.top; row <= w.bottom; ++row)
     for (int column = w.left; column <= w.right; ++column)
-      w.cells[i++] = CellAt(column, row);
+      w.cells[i++] = SavedCell{CellAt(column, row).ch, CellAt(column, row).attr};
   FillFrame(left, top, right, bottom, fg, bg, style);
 }
 
@@ -142,8 +149,7 @@ void ClearArea(int left, int top, int right, int bottom, int fg, int bg) {
 void FillArea(int left, int top, int right, int bottom, int fg, int bg, uint8_t ch) {
   uint8_t attr = PackAttr(fg, bg);
   for (int row = top; row <= bottom; ++row)
-    for (int column = left; column <= right; ++column)
-      PutCell(column, row, ch, attr);
+    FillCells(left, row, right - left + 1, ch, attr);
 }
 
 void DrawVerticalBar(int column, int top, int bottom, int fg, int bg, int style) {

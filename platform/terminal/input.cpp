@@ -31,10 +31,12 @@ class InputQueue {
  public:
   bool empty() const { return size_ == 0; }
   size_t size() const { return size_; }
-  const TerminalInput& operator[](size_t i) const { return items_[(head_ + i) % kQueueLimit]; }
+  const TerminalInput& operator[](size_t i) const {
+    return items_[(head_ + i) % kQueueLimit].input;
+  }
   void push_back(const TerminalInput& input) {
     if (size_ == kQueueLimit) return;
-    items_[(head_ + size_) % kQueueLimit] = input;
+    items_[(head_ + size_) % kQueueLimit].input = input;
     ++size_;
   }
   void pop_front() { erase(0); }
@@ -59,8 +61,14 @@ class InputQueue {
   }
 
  private:
-  TerminalInput& At(size_t i) { return items_[(head_ + i) % kQueueLimit]; }
-  TerminalInput items_[kQueueLimit];
+  TerminalInput& At(size_t i) { return items_[(head_ + i) % kQueueLimit].input; }
+  // A slot starts empty: the ring needs no setting up at start, and its pages are only touched
+  // as far as it is used.
+  union Slot {
+    Slot() {}
+    TerminalInput input;
+  };
+  Slot items_[kQueueLimit];
   size_t head_ = 0;
   size_t size_ = 0;
 };

@@ -57,7 +57,6 @@ struct Session {
   uint32_t shown_generation = 0;
   CursorState shown_cursor;
   ScreenWriter writer;
-  Cell cells[kRows * kColumns];
 };
 Session session_;
 
@@ -480,11 +479,8 @@ void Present() {
     return;
   // The terminal may show anything after a resize or a stop: draw all of it afresh.
   if (session_.repaint || session_.too_small) session_.writer.Forget();
-  // A row of the video memory lies in one piece.
-  for (int row = 1; row <= kRows; ++row)
-    std::memcpy(&session_.cells[(row - 1) * kColumns], &CellAt(1, row), sizeof(Cell) * kColumns);
   const bool hidden = cursor.shape == CursorShape::kHidden || !OnScreen(cursor.column, cursor.row);
-  session_.writer.Present(session_.cells, cursor.column, hidden ? 0 : cursor.row);
+  session_.writer.Present(ScreenCells(), cursor.column, hidden ? 0 : cursor.row);
   session_.repaint = false;
   session_.too_small = false;
   session_.shown_generation = ScreenGeneration();
