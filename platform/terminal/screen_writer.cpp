@@ -436,10 +436,33 @@ int ScreenWriter::RowCost(const Cell* cells, const Shown* shown) const {
 // true when it scrolled.
 bool ScreenWriter::TryScroll(const Cell* cells) {
   if (s_.csr == nullptr || s_.cup == nullptr || rows_ < kRows) return false;
+  // The first cells of each row, packed, so that most rows that differ are told apart by one
+  // comparison; a shown row whose first cells are not known matches none.
+  constexpr int kLead = 4;
+  uint64_t new_lead[kTextRows];
+  uint64_t shown_lead[kTextRows];
+  bool shown_known[kTextRows];
+  for (int r = 0; r < kTextRows; ++r) {
+    uint64_t a = 0;
+    uint64_t b = 0;
+    bool known = true;
+    for (int i = 0; i < kLead; ++i) {
+      const Cell& c = cells[r * kColumns + i];
+      const Shown& t = shown_[r][i];
+      a = a << 16 | static_cast<uint64_t>(c.ch) << 8 | c.attr;
+      b = b << 16 | static_cast<uint64_t>(t.ch) << 8 | (t.attr & 0xFF);
+      known = known && t.attr <= 0xFF;
+    }
+    new_lead[r] = a;
+    shown_lead[r] = b;
+    shown_known[r] = known;
+  }
   auto row_equal = [&](int new_row, int shown_row) {
+    if (!shown_known[shown_row - 1] || new_lead[new_row - 1] != shown_lead[shown_row - 1])
+      return false;
     const Cell* c = cells + (new_row - 1) * kColumns;
     const Shown* s = shown_[shown_row - 1];
-    for (int i = 0; i < kColumns; ++i)
+    for (int i = kLead; i < kColumns; ++i)
       if (!Same(c[i], s[i])) return false;
     return true;
   };
@@ -485,10 +508,10 @@ bool ScreenWriter::TryScroll(const Cell* cells) {
     if (!beats(cost)) return;
     // A part of the rows must have moved, or every row is new.
     bool moved = k == kTextRows;
-    for (int r = 1; r <= kTextRows && !moved; ++r) {
-      const int from = r + shift;
-      moved = from >= 1 && from <= kTextRows && row_equal(r, from);
-    }
+    const int first = shift < 0 ? 1 - shift : 1;
+    const int last = shift > 0 ? kTextRows - shift : kTextRows;
+    for (int r = first; r <= last && !moved; ++r)
+      moved = row_equal(r, r + shift);
     if (!moved) return;
     for (int r = 1; r <= kTextRows && beats(cost); ++r)
       cost += cost_of(r, r + shift);
