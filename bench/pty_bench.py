@@ -364,8 +364,17 @@ ROWS_OUT = (
     + [("peak RSS kB", ""), ("cpu ms", ""), ("idle cpu ms", ""), ("idle wakeups", "")]
 )
 
+# Times are targets too: a key answers at least as fast as the pager, the first screen comes
+# clearly sooner.
 TARGETS = {
-    ("first screen", "time ms"): 1.0,
+    ("first screen", "time ms"): 0.8,
+    ("Down", "time ms"): 1.0,
+    ("Up", "time ms"): 1.0,
+    ("PgDn", "time ms"): 1.0,
+    ("PgUp", "time ms"): 1.0,
+    ("End", "time ms"): 1.0,
+    ("Home", "time ms"): 1.0,
+    ("find word Enter", "time ms"): 1.0,
     ("Down", "bytes"): 1.0,
     ("Up", "bytes"): 1.0,
     ("PgDn", "bytes"): 1.0,
