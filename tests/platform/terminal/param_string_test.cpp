@@ -1,5 +1,6 @@
 // tests/platform/terminal/param_string_test.cpp - the plain parameterised strings give what the
-// terminfo interpreter gives, and everything else is left to the interpreter.
+// terminfo interpreter gives, their lengths without writing them, and everything else is left to
+// the interpreter.
 #include "platform/terminal/param_string.hpp"
 
 #include <gtest/gtest.h>
@@ -43,6 +44,7 @@ TEST(ParamString, PlainStringsAreExpandedAsTheInterpreterDoes) {
     ParamString p;
     ASSERT_TRUE(p.Compile(c.capability));
     EXPECT_EQ(Expanded(p, c.a, c.b), c.expanded);
+    EXPECT_EQ(p.Length(c.a, c.b), std::string(c.expanded).size());
     EXPECT_EQ(Expanded(p, c.a, c.b), platform::terminal::TerminfoExpand(c.capability, c.a, c.b));
   }
 }
@@ -54,10 +56,11 @@ TEST(ParamString, CursorAddressesOfTheWholeScreenMatchTheInterpreter) {
     ParamString p;
     ASSERT_TRUE(p.Compile(capability));
     for (int row = -1; row <= 101; ++row)
-      for (int column = -1; column <= 101; ++column)
-        ASSERT_EQ(Expanded(p, row, column),
-                  platform::terminal::TerminfoExpand(capability, row, column))
-            << row << "," << column;
+      for (int column = -1; column <= 101; ++column) {
+        const std::string want = platform::terminal::TerminfoExpand(capability, row, column);
+        ASSERT_EQ(Expanded(p, row, column), want) << row << "," << column;
+        ASSERT_EQ(p.Length(row, column), want.size()) << row << "," << column;
+      }
   }
 }
 
