@@ -478,7 +478,8 @@ def main():
     ap.add_argument("--command", help="run this as our viewer instead, {text} standing for the "
                     "generated text file (for trying out a build that reads text directly)")
     ap.add_argument("--less", default=os.path.abspath(shutil.which("less") or "/usr/bin/less"))
-    ap.add_argument("--runs", type=int, default=7)
+    # Eleven: on a shared machine the median of seven runs of a 0.3 ms step still moves by 20%.
+    ap.add_argument("--runs", type=int, default=11)
     ap.add_argument("--idle", type=float, default=3.0, help="seconds of waiting for a key")
     ap.add_argument("--quiet", type=float, default=0.15, help="quiet window, seconds")
     ap.add_argument("--timeout", type=float, default=10.0)
