@@ -3,8 +3,21 @@ find_package(CLI11 CONFIG REQUIRED)
 pkg_check_modules(INIH REQUIRED IMPORTED_TARGET inih)
 target_link_libraries(selfdoc_authoring PUBLIC CLI11::CLI11 PkgConfig::INIH)
 target_compile_definitions(selfdoc_authoring PRIVATE SELFDOC_VERSION="${PROJECT_VERSION}")
+# The tool reads blocks with the viewer's own decoder, a pure module of the core.
+target_sources(selfdoc_authoring PRIVATE ${CMAKE_SOURCE_DIR}/decode/nibble_decoder.cpp)
 
-# The tool shares the viewer's code page 437 table; the rest of the core it does not need.
-add_executable(selfdoc authoring/selfdoc_main.cpp platform/cp437.cpp)
+# The tool takes the whole core on the headless backend: preview runs a document's own viewer on
+# a virtual screen, and the code page 437 table is shared.
+add_executable(selfdoc authoring/selfdoc_main.cpp)
+selfdoc_link_backend(selfdoc selfdoc_headless)
 target_link_libraries(selfdoc PRIVATE selfdoc_authoring)
 set_target_properties(selfdoc PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+
+# The text input: ICU normalises and transliterates, iconv (in the C library) reads other
+# encodings, cmark renders Markdown.
+pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc icu-i18n)
+target_link_libraries(selfdoc_authoring PUBLIC PkgConfig::ICU)
+find_package(nlohmann_json 3 REQUIRED)
+target_link_libraries(selfdoc_authoring PUBLIC nlohmann_json::nlohmann_json)
+pkg_check_modules(CMARK REQUIRED IMPORTED_TARGET libcmark)
+target_link_libraries(selfdoc_authoring PUBLIC PkgConfig::CMARK)

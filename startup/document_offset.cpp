@@ -9,9 +9,10 @@ namespace startup {
 namespace {
 
 struct OffsetStamp {
-  uint8_t marker[16];
+  uint8_t marker[format::kDocumentOffsetMarkerSize];
   uint8_t value[4];  // bytes rather than a u32, so the stamp needs no alignment
 };
+static_assert(sizeof(OffsetStamp) == format::kDocumentOffsetStampSize);
 
 // Each byte is taken as a constant, so the marker itself is not emitted a second time.
 #define M(i) kDocumentOffsetMarker[i]
@@ -23,8 +24,9 @@ const volatile OffsetStamp kStamp = {{M(0), M(1), M(2), M(3), M(4), M(5), M(6), 
 }  // namespace
 
 uint32_t StampedDocumentOffset() {
-  return uint32_t{kStamp.value[0]} | uint32_t{kStamp.value[1]} << 8 |
-         uint32_t{kStamp.value[2]} << 16 | uint32_t{kStamp.value[3]} << 24;
+  // Copied out first: the stamp is volatile, the reader takes plain bytes.
+  const uint8_t value[4] = {kStamp.value[0], kStamp.value[1], kStamp.value[2], kStamp.value[3]};
+  return format::U32At(value);
 }
 
 }  // namespace startup

@@ -7,10 +7,11 @@
 
 #include <cstdint>
 
+#include "startup/format.hpp"
+
 namespace startup {
 
-inline constexpr uint8_t kDocumentOffsetMarker[16] = {0x89, 's', 'e', 'l', 'f', 'd', 'o', 'c',
-                                                      '-',  'o', 'f', 'f', 's', 'e', 't', 0x1A};
+inline constexpr const uint8_t (&kDocumentOffsetMarker)[16] = format::kDocumentOffsetMarker;
 
 // The value stamped into this program's file (0 in a stub that was never stamped).
 uint32_t StampedDocumentOffset();

@@ -92,6 +92,20 @@ const char* ProgramPath() {
   return program_path_;
 }
 
+const char* TargetName() {
+#if defined(__linux__) && defined(__x86_64__)
+  return "linux-x86_64";
+#elif defined(__linux__) && defined(__aarch64__)
+  return "linux-aarch64";
+#elif defined(__linux__)
+  return "linux";
+#elif defined(__APPLE__)
+  return "macos";
+#else
+  return "unix";
+#endif
+}
+
 void ExitProgram(int code) {
   // The program's last screen (cleared, in the start-up colours) is shown before the terminal
   // is given back: a terminal without an alternate screen keeps it.
@@ -104,9 +118,9 @@ void FailProgram(int code, const char* file, const char* message) {
   terminal::RestoreTerminal();
   if (message == nullptr) message = std::strerror(code);
   if (file != nullptr) {
-    std::fprintf(stderr, "selfdoc-viewer: %s: %s\n", file, message);
+    std::fprintf(stderr, "%s: %s: %s\n", ProgramName(), file, message);
   } else {
-    std::fprintf(stderr, "selfdoc-viewer: %s\n", message);
+    std::fprintf(stderr, "%s: %s\n", ProgramName(), message);
   }
   std::exit(code);
 }

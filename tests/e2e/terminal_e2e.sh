@@ -12,9 +12,9 @@ name=terminal_e2e
 build=$(cd "${1:?usage: terminal_e2e.sh BUILD_DIR [SOURCE_DIR]}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 demo=$build/kit_demo
-[[ -x "$demo" ]] || { echo "FAIL: $demo is not built"; exit 1; }
-command -v tmux >/dev/null || { echo "FAIL: tmux is not installed (scripts/install-deps.sh)"; exit 1; }
 source "$here/tmux_harness.sh"
+skip_unless_built "$demo"
+skip_unless_installed tmux
 
 work=$(mktemp -d)
 trap harness_cleanup EXIT
@@ -103,7 +103,8 @@ message=$("$demo" </dev/null 2>&1 >/dev/null)
 status=$?
 set -e
 [[ $status -ne 0 ]] || fail_stop "kit_demo with no terminal exited 0"
-[[ "$message" == "selfdoc-viewer: standard input: not a terminal" ]] ||
+# The program names itself as it was run.
+[[ "$message" == "kit_demo: standard input: not a terminal" ]] ||
   fail_stop "no-terminal message: '$message'"
 
 # A clean shell in an 80 x 25-plus terminal, without a locale: the backend must fall back to a

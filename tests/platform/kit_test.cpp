@@ -169,7 +169,10 @@ TEST_F(KitTest, TooManyWindowsEndTheProgram) {
     for (int i = 0; i <= platform::kMaxWindows; ++i)
       platform::OpenWindow(1, 1, 2, 2, 7, 0, 0);
   });
-  EXPECT_NE(code, 0);
+  EXPECT_EQ(code, 8);
+  // The program names itself after its file; the headless one is /nonexistent/selfdoc-test.
+  EXPECT_EQ(headless::ErrorOutput(), "selfdoc-test: window kit: too many windows open\n");
+  EXPECT_EQ(platform::OpenWindowCount(), platform::kMaxWindows);
   while (platform::OpenWindowCount() > 0)
     platform::CloseWindow();
 }
