@@ -35,20 +35,15 @@ FrameChars FrameFor(int style) {
   }
 }
 
-// A cell as saved: without the blank a Cell starts as, so that the stack needs no setting up
-// at start.
-struct SavedCell {
-  uint8_t ch;
-  uint8_t attr;
-};
-
 struct SavedWindow {
   int left, top, right, bottom;
-  CursorState cursor;
-  SavedCell cells[kRows * kColumns];
+  Cell cells[kRows * kColumns];
 };
 
-SavedWindow windows_[kMaxWindows];
+// The saved areas hold no initialised members, so that they take no room in a program file;
+// the cursors, which do, are kept apart.
+SavedWindow windows_[kMaxWindows] = {};
+CursorState saved_cursors_[kMaxWindows];
 int open_windows_ = 0;
 
 bool color_display_ = true;
@@ -72,16 +67,16 @@ uint8_t PackAttr(int fg, int bg) {
 
 void OpenWindow(int left, int top, int right, int bottom, int fg, int bg, int style) {
   if (open_windows_ == kMaxWindows) FailProgram(8, "window kit", "too many windows open");
+  saved_cursors_[open_windows_] = Cursor();
   SavedWindow& w = windows_[open_windows_++];
   w.left = Clamp(left, 1, kColumns);
   w.right = Clamp(right, 1, kColumns);
   w.top = Clamp(top, 1, kRows);
   w.bottom = Clamp(bottom, 1, kRows);
-  w.cursor = Cursor();
   int i = 0;
   for (int row = w.top; row <= w.bottom; ++row)
     for (int column = w.left; column <= w.right; ++column)
-      w.cells[i++] = SavedCell{CellAt(column, row).ch, CellAt(column, row).attr};
+      w.cells[i++] = CellAt(column, row);
   FillFrame(left, top, right, bottom, fg, bg, style);
 }
 
@@ -92,7 +87,7 @@ void CloseWindow() {
   for (int row = w.top; row <= w.bottom; ++row)
     for (int column = w.left; column <= w.right; ++column, ++i)
       PutCell(column, row, w.cells[i].ch, w.cells[i].attr);
-  Cursor() = w.cursor;
+  Cursor() = saved_cursors_[open_windows_];
 }
 
 int OpenWindowCount() {

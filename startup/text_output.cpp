@@ -6,7 +6,6 @@
 // read.
 #include "startup/text_output.hpp"
 
-#include "decode/decoder.hpp"
 #include "decode/line_table.hpp"
 #include "platform/output.hpp"
 #include "platform/strings.hpp"
@@ -69,7 +68,7 @@ void PutNumber(int number) {
 // The section whose block ReadSectionBlock has read: decoded, written, released.
 void PutCurrentSection() {
   decode::AllocateLineTable();
-  decode::DecodeSection(SectionBlock(), BlockLength, CurrentSymbols());
+  DecodeSectionBlock();
   ReleaseSectionBlock();
   for (int k = 1; k <= decode::LineCount; ++k)
     PutLine(decode::Line(k));

@@ -15,14 +15,32 @@ namespace {
 
 // The rows that scroll: all but the status row.
 constexpr int kTextRows = kRows - 1;
-// A move costs about this much; a shorter run of unchanged cells is written over instead.
+
+// The estimated bytes by which the ways of an update are compared.
+// A cursor move ("ESC [ 12 ; 1 H" and the like); a shorter run of unchanged cells is written
+// over instead.
 constexpr int kMoveCost = 6;
+// CR LF, which mostly takes the cursor to the start of the next row.
+constexpr int kNewlineCost = 2;
+// A cell written: most glyphs are one byte.
+constexpr int kCellCost = 1;
+// el, the erase of a row's trailing blanks.
+constexpr int kEraseCost = 3;
+// Added to what a scroll costs, so that it is taken only where it saves more than the estimate
+// of the rows can be off by.
+constexpr int kScrollMargin = 2;
 
 // Whether the interpreter keeps anything from one expansion to the next (its variables).
 bool Repeatable(const char* capability) {
   for (const char* s = capability; *s != 0; ++s)
     if (s[0] == '%' && (s[1] == 'P' || s[1] == 'g')) return false;
   return true;
+}
+
+// The look of the rows a scroll brings in, where erasing takes the colour: the one of the text
+// rows' last cell, set for the scroll.
+uint8_t IncomingAttr(const Cell* cells) {
+  return cells[kTextRows * kColumns - 1].attr;
 }
 
 // The parameters of a plain "ESC [ params m", or null when the string is anything else.
@@ -86,6 +104,35 @@ class SgrBuilder {
 };
 
 }  // namespace
+
+TerminalStrings ReadTerminalStrings() {
+  TerminalStrings t;
+  t.cup = TerminfoString("cup");
+  t.home = TerminfoString("home");
+  t.csr = TerminfoString("csr");
+  t.ind = TerminfoString("ind");
+  t.ri = TerminfoString("ri");
+  t.indn = TerminfoString("indn");
+  t.rin = TerminfoString("rin");
+  t.el = TerminfoString("el");
+  t.ech = TerminfoString("ech");
+  t.cuf = TerminfoString("cuf");
+  t.cuu1 = TerminfoString("cuu1");
+  t.clear = TerminfoString("clear");
+  t.sgr0 = TerminfoString("sgr0");
+  t.setaf = TerminfoString("setaf");
+  t.setab = TerminfoString("setab");
+  t.bold = TerminfoString("bold");
+  t.rev = TerminfoString("rev");
+  t.civis = TerminfoString("civis");
+  t.cnorm = TerminfoString("cnorm");
+  const int colors = TerminfoNumber("colors");
+  t.colors = t.setaf != nullptr && t.setab != nullptr && colors > 0 ? colors : 0;
+  t.bce = TerminfoFlag("bce");
+  t.auto_margins = TerminfoFlag("am");
+  t.eats_newline = TerminfoFlag("xenl");
+  return t;
+}
 
 void ScreenWriter::Setup(const TerminalStrings& strings, const char* const glyphs[256], Sink sink) {
   s_ = strings;
@@ -176,15 +223,15 @@ const char* ScreenWriter::Expand(const char* capability, int a, int b) const {
 }
 
 // The length of a parameterised string with its parameters put in; SIZE_MAX where there is
-// none. A string that is not plain is expanded here, and its text kept in keep (64 bytes) when
-// it is shorter than that.
+// none. A string that is not plain is expanded here, and its text kept in keep (64 bytes, when
+// given) when it is shorter than that.
 size_t ScreenWriter::ExpandedLength(int which, int a, int b, char* keep) const {
   const Expansion& e = expansions_[which];
   if (e.plain.compiled()) return e.plain.Length(a, b);
   const char* text = Expand(e.source, a, b);
   if (text == nullptr) return SIZE_MAX;
   const size_t n = std::strlen(text);
-  if (n < 64) std::memcpy(keep, text, n);
+  if (keep != nullptr && n < 64) std::memcpy(keep, text, n);
   return n;
 }
 
@@ -410,7 +457,7 @@ int ScreenWriter::RowCost(const Cell* cells, const Shown* shown) const {
       --end;
     for (int c = end; c < kColumns; ++c)
       if (shown == nullptr || !Same(cells[c], shown[c])) {
-        cost += 3;
+        cost += kEraseCost;
         break;
       }
   }
@@ -421,123 +468,166 @@ int ScreenWriter::RowCost(const Cell* cells, const Shown* shown) const {
       continue;
     }
     // A row is mostly reached from the one above by CR LF, the cells before it written over.
-    if (first_run && c < kMoveCost - 2)
-      cost += 2 + c + 1;
+    if (first_run && c < kMoveCost - kNewlineCost)
+      cost += kNewlineCost + c * kCellCost + kCellCost;
     else
-      cost += unchanged >= kMoveCost ? kMoveCost + 1 : unchanged + 1;
+      cost += (unchanged >= kMoveCost ? kMoveCost : unchanged * kCellCost) + kCellCost;
     first_run = false;
     unchanged = 0;
   }
   return cost;
 }
 
+// What the scroll choice learns of the text rows once, for all the shifts it weighs.
+struct ScreenWriter::ScrollRows {
+  // The first cells of each row, packed, so that most rows that differ are told apart by one
+  // comparison; a shown row whose first cells are not known matches none.
+  static constexpr int kLead = 4;
+  uint64_t lead[kTextRows];
+  uint64_t shown_lead[kTextRows];
+  bool shown_known[kTextRows];
+  // Where erasing takes the colour, the rows that come in are blanks in the incoming look.
+  // Elsewhere nothing is known of them.
+  Shown blank[kColumns];
+  const Shown* incoming;
+  // A row against the incoming blanks costs the same for every shift: -1 until it is worked out.
+  int incoming_cost[kTextRows];
+};
+
+// The way taken so far: the shift (0: none) and its cost.
+struct ScreenWriter::ScrollChoice {
+  int shift = 0;
+  int cost = INT_MAX;
+};
+
 // Scrolls the text rows when the cells are what the terminal shows moved up or down by some
 // rows (all of them: the rows are then blank) and that costs fewer bytes than writing them;
 // true when it scrolled.
 bool ScreenWriter::TryScroll(const Cell* cells) {
-  if (s_.csr == nullptr || s_.cup == nullptr || rows_ < kRows) return false;
-  // The first cells of each row, packed, so that most rows that differ are told apart by one
-  // comparison; a shown row whose first cells are not known matches none.
-  constexpr int kLead = 4;
-  uint64_t new_lead[kTextRows];
-  uint64_t shown_lead[kTextRows];
-  bool shown_known[kTextRows];
+  const int shift = ChooseScroll(cells);
+  if (shift == 0) return false;
+  ApplyScroll(shift, IncomingAttr(cells));
+  return true;
+}
+
+// The shift of the text rows (up when positive) that brings the terminal nearest to the cells
+// for the fewest bytes, or 0 where writing the changed cells costs least.
+int ScreenWriter::ChooseScroll(const Cell* cells) const {
+  if (s_.csr == nullptr || s_.cup == nullptr || rows_ < kRows) return 0;
+  ScrollRows rows;
+  CompareRows(cells, &rows);
+  // Among equal costs the first way in the order "no shift, then -24 to 24" is taken. They are
+  // weighed in another order, so that most are given up after a row or two: first the shifts
+  // that keep a part of the rows, then no shift, and last the shifts of all rows.
+  ScrollChoice best;
+  for (int shift = 1 - kTextRows; shift < kTextRows; ++shift)
+    if (shift != 0) WeighScroll(cells, shift, &rows, &best);
+  WeighScroll(cells, 0, &rows, &best);
+  WeighScroll(cells, -kTextRows, &rows, &best);
+  WeighScroll(cells, kTextRows, &rows, &best);
+  return best.shift;
+}
+
+void ScreenWriter::CompareRows(const Cell* cells, ScrollRows* rows) const {
   for (int r = 0; r < kTextRows; ++r) {
-    uint64_t a = 0;
-    uint64_t b = 0;
+    uint64_t lead = 0;
+    uint64_t shown_lead = 0;
     bool known = true;
-    for (int i = 0; i < kLead; ++i) {
+    for (int i = 0; i < ScrollRows::kLead; ++i) {
       const Cell& c = cells[r * kColumns + i];
       const Shown& t = shown_[r][i];
-      a = a << 16 | static_cast<uint64_t>(c.ch) << 8 | c.attr;
-      b = b << 16 | static_cast<uint64_t>(t.ch) << 8 | (t.attr & 0xFF);
+      lead = lead << 16 | static_cast<uint64_t>(c.ch) << 8 | c.attr;
+      shown_lead = shown_lead << 16 | static_cast<uint64_t>(t.ch) << 8 | (t.attr & 0xFF);
       known = known && t.attr <= 0xFF;
     }
-    new_lead[r] = a;
-    shown_lead[r] = b;
-    shown_known[r] = known;
+    rows->lead[r] = lead;
+    rows->shown_lead[r] = shown_lead;
+    rows->shown_known[r] = known;
+    rows->incoming_cost[r] = -1;
   }
-  auto row_equal = [&](int new_row, int shown_row) {
-    if (!shown_known[shown_row - 1] || new_lead[new_row - 1] != shown_lead[shown_row - 1])
-      return false;
-    const Cell* c = cells + (new_row - 1) * kColumns;
-    const Shown* s = shown_[shown_row - 1];
-    for (int i = kLead; i < kColumns; ++i)
-      if (!Same(c[i], s[i])) return false;
-    return true;
-  };
-  // Where erasing takes the colour, the rows that come in are blanks in the look set for the
-  // scroll: the one of the text rows' last cell. Elsewhere nothing is known of them.
-  const uint8_t blank_attr = cells[kTextRows * kColumns - 1].attr;
-  Shown blank[kColumns];
-  for (Shown& b : blank)
-    b = Shown{' ', blank_attr};
-  const Shown* incoming = s_.bce ? blank : nullptr;
-  // What a row costs against the one the terminal shows at from (or a row scrolled in). A row
-  // that is there already costs nothing; a row against the incoming blanks costs the same for
-  // every shift, so that is worked out once.
-  int incoming_cost[kTextRows];
-  for (int& c : incoming_cost)
-    c = -1;
-  auto cost_of = [&](int r, int from) {
-    if (from >= 1 && from <= kTextRows)
-      return row_equal(r, from) ? 0 : RowCost(cells + (r - 1) * kColumns, shown_[from - 1]);
-    int& kept = incoming_cost[r - 1];
-    if (kept < 0) kept = RowCost(cells + (r - 1) * kColumns, incoming);
-    return kept;
-  };
-  // The cheapest shift, the first in the order -24 to 24 among equals, taken only when it costs
-  // less than the rows left where they are. The shifts that keep a part of the rows are weighed
-  // first, then the rows where they are, as far as that decides, and last the shifts of all rows,
-  // which then are mostly given up after a row or two. best_shift 0: no shift is best.
-  int best_shift = 0;
-  int best_cost = INT_MAX;
-  auto weigh = [&](int shift) {
-    const char* step = shift > 0 ? s_.ind : s_.ri;
-    const char* many = shift > 0 ? s_.indn : s_.rin;
-    const int k = shift > 0 ? shift : -shift;
-    if (step == nullptr && many == nullptr) return;
-    const bool earlier = best_shift != 0 && shift < best_shift;
-    auto beats = [&](int cost) { return earlier ? cost <= best_cost : cost < best_cost; };
-    size_t steps = step != nullptr ? std::strlen(step) * static_cast<size_t>(k) : SIZE_MAX;
-    char kept[64];
-    const size_t at_once = ExpandedLength(shift > 0 ? kIndn : kRin, k, 0, kept);
-    if (many != nullptr && at_once < steps) steps = at_once;
-    int cost = static_cast<int>(steps) + kMoveCost + 2;
-    if (region_ != Region::kText) cost += static_cast<int>(std::strlen(s_.csr)) + kMoveCost;
-    if (!beats(cost)) return;
-    // A part of the rows must have moved, or every row is new.
-    bool moved = k == kTextRows;
-    const int first = shift < 0 ? 1 - shift : 1;
-    const int last = shift > 0 ? kTextRows - shift : kTextRows;
-    for (int r = first; r <= last && !moved; ++r)
-      moved = row_equal(r, r + shift);
-    if (!moved) return;
-    for (int r = 1; r <= kTextRows && beats(cost); ++r)
-      cost += cost_of(r, r + shift);
-    if (beats(cost)) {
-      best_cost = cost;
-      best_shift = shift;
-    }
-  };
-  for (int shift = 1 - kTextRows; shift < kTextRows; ++shift)
-    if (shift != 0) weigh(shift);
-  int cost_now = 0;
-  for (int r = 1; r <= kTextRows && cost_now <= best_cost; ++r)
-    cost_now += cost_of(r, r);
-  if (cost_now <= best_cost) {
-    best_shift = 0;
-    best_cost = cost_now;
-  }
-  weigh(-kTextRows);
-  weigh(kTextRows);
-  if (best_shift == 0) return false;
+  for (Shown& b : rows->blank)
+    b = Shown{' ', IncomingAttr(cells)};
+  rows->incoming = s_.bce ? rows->blank : nullptr;
+}
 
-  const int k = best_shift > 0 ? best_shift : -best_shift;
-  const char* step = best_shift > 0 ? s_.ind : s_.ri;
-  const char* many = best_shift > 0 ? s_.indn : s_.rin;
+// Takes shift for the best when it costs less than the best so far, or as much and comes before
+// it in the order of ChooseScroll.
+void ScreenWriter::WeighScroll(const Cell* cells, int shift, ScrollRows* rows,
+                               ScrollChoice* best) const {
+  const bool before = best->shift != 0 && (shift == 0 || shift < best->shift);
+  const int limit = before ? best->cost + 1 : best->cost;
+  int cost = 0;
+  if (shift != 0) {
+    const size_t steps = StepBytes(shift);
+    if (steps == SIZE_MAX) return;
+    cost = static_cast<int>(steps) + kMoveCost + kScrollMargin;
+    if (region_ != Region::kText) cost += static_cast<int>(std::strlen(s_.csr)) + kMoveCost;
+    if (cost >= limit || !RowsMoved(cells, shift, *rows)) return;
+  }
+  cost = ScrollCost(cells, shift, rows, cost, limit);
+  if (cost < limit) *best = ScrollChoice{shift, cost};
+}
+
+// The bytes of the terminal's scroll by shift rows: single steps, or one "so many" string where
+// that is shorter; SIZE_MAX where the terminal cannot scroll that way.
+size_t ScreenWriter::StepBytes(int shift) const {
+  const char* step = shift > 0 ? s_.ind : s_.ri;
+  const int k = shift > 0 ? shift : -shift;
+  size_t bytes = step != nullptr ? std::strlen(step) * static_cast<size_t>(k) : SIZE_MAX;
+  const size_t many = ExpandedLength(shift > 0 ? kIndn : kRin, k, 0, nullptr);
+  if (many < bytes) bytes = many;
+  return bytes;
+}
+
+// A scroll is worth costing only when some row the terminal shows comes to lie where the cells
+// want it, or when every row is new.
+bool ScreenWriter::RowsMoved(const Cell* cells, int shift, const ScrollRows& rows) const {
+  if (shift == kTextRows || shift == -kTextRows) return true;
+  const int first = shift < 0 ? 1 - shift : 1;
+  const int last = shift > 0 ? kTextRows - shift : kTextRows;
+  for (int r = first; r <= last; ++r)
+    if (RowShows(cells, r, r + shift, rows)) return true;
+  return false;
+}
+
+// Whether text row r of the cells is what the terminal shows at row from.
+bool ScreenWriter::RowShows(const Cell* cells, int r, int from, const ScrollRows& rows) const {
+  if (!rows.shown_known[from - 1] || rows.lead[r - 1] != rows.shown_lead[from - 1]) return false;
+  const Cell* row = cells + (r - 1) * kColumns;
+  for (int i = ScrollRows::kLead; i < kColumns; ++i)
+    if (!Same(row[i], shown_[from - 1][i])) return false;
+  return true;
+}
+
+// The estimated bytes of scrolling by shift (0: not at all) and then writing what still differs,
+// cost being those of the scroll itself; the rows are counted only while the sum stays under
+// limit.
+int ScreenWriter::ScrollCost(const Cell* cells, int shift, ScrollRows* rows, int cost,
+                             int limit) const {
+  for (int r = 1; r <= kTextRows && cost < limit; ++r)
+    cost += ShiftedRowCost(cells, r, r + shift, rows);
+  return cost;
+}
+
+// What text row r of the cells costs against the row the terminal shows at from, or against a
+// row scrolled in; a row that is there already costs nothing.
+int ScreenWriter::ShiftedRowCost(const Cell* cells, int r, int from, ScrollRows* rows) const {
+  const Cell* row = cells + (r - 1) * kColumns;
+  if (from >= 1 && from <= kTextRows)
+    return RowShows(cells, r, from, *rows) ? 0 : RowCost(row, shown_[from - 1]);
+  int& kept = rows->incoming_cost[r - 1];
+  if (kept < 0) kept = RowCost(row, rows->incoming);
+  return kept;
+}
+
+// The scroll itself, from the region's bottom row up or its top row down, and what the terminal
+// shows afterwards.
+void ScreenWriter::ApplyScroll(int shift, uint8_t blank_attr) {
+  const int k = shift > 0 ? shift : -shift;
+  const char* step = shift > 0 ? s_.ind : s_.ri;
+  const char* many = shift > 0 ? s_.indn : s_.rin;
   SetTextRegion();
-  MoveTo(best_shift > 0 ? kTextRows : 1, 1);
+  MoveTo(shift > 0 ? kTextRows : 1, 1);
   if (s_.bce) SetLook(blank_attr);
   const size_t one_by_one = step != nullptr ? std::strlen(step) * static_cast<size_t>(k) : SIZE_MAX;
   if (many != nullptr && std::strlen(Expand(many, k)) < one_by_one) {
@@ -547,7 +637,7 @@ bool ScreenWriter::TryScroll(const Cell* cells) {
       Put(step);
   }
   const Shown fresh = s_.bce ? Shown{' ', blank_attr} : Shown{};
-  if (best_shift > 0) {
+  if (shift > 0) {
     std::memmove(shown_[0], shown_[k], sizeof(Shown) * kColumns * (kTextRows - k));
     for (int r = kTextRows - k; r < kTextRows; ++r)
       for (Shown& s : shown_[r])
@@ -558,7 +648,6 @@ bool ScreenWriter::TryScroll(const Cell* cells) {
       for (Shown& s : shown_[r])
         s = fresh;
   }
-  return true;
 }
 
 void ScreenWriter::Clear() {

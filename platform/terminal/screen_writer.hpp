@@ -43,6 +43,10 @@ struct TerminalStrings {
   bool eats_newline = false;  // ... only when the next character comes
 };
 
+// The strings of the terminal whose description terminfo has loaded; the colours count only
+// where it can set both foreground and background.
+TerminalStrings ReadTerminalStrings();
+
 class ScreenWriter {
  public:
   using Sink = void (*)(const char* bytes, size_t length);
@@ -108,7 +112,18 @@ class ScreenWriter {
   void WriteRow(int row, const Cell* cells);
   void SetTextRegion();
   void ResetRegion();
+  struct ScrollRows;
+  struct ScrollChoice;
   bool TryScroll(const Cell* cells);
+  int ChooseScroll(const Cell* cells) const;
+  void CompareRows(const Cell* cells, ScrollRows* rows) const;
+  void WeighScroll(const Cell* cells, int shift, ScrollRows* rows, ScrollChoice* best) const;
+  size_t StepBytes(int shift) const;
+  bool RowsMoved(const Cell* cells, int shift, const ScrollRows& rows) const;
+  bool RowShows(const Cell* cells, int r, int from, const ScrollRows& rows) const;
+  int ScrollCost(const Cell* cells, int shift, ScrollRows* rows, int cost, int limit) const;
+  int ShiftedRowCost(const Cell* cells, int r, int from, ScrollRows* rows) const;
+  void ApplyScroll(int shift, uint8_t blank_attr);
   int RowCost(const Cell* cells, const Shown* shown) const;
   void RewriteGap(int row, const Cell* cells, int column);
   bool CanErase() const;
