@@ -20,6 +20,7 @@
 #include "authoring/error.hpp"
 #include "authoring/files.hpp"
 #include "authoring/manifest.hpp"
+#include "authoring/output_file.hpp"
 #include "authoring/text_input.hpp"
 
 #ifndef SELFDOC_VERSION
@@ -196,7 +197,8 @@ std::string VersionText(const std::string& tool_path) {
   }
 }
 
-int Build(const BuildOptions& o, std::ostream& err, const std::string& tool_path) {
+int Build(const BuildOptions& o, std::ostream& out, std::ostream& err,
+          const std::string& tool_path) {
   std::optional<Manifest> manifest;
   if (!o.manifest.empty()) manifest = ParseManifest(ReadWholeFile(o.manifest), o.manifest);
   std::vector<Input> inputs = CollectInputs(o, manifest ? &*manifest : nullptr);
@@ -277,7 +279,12 @@ int Build(const BuildOptions& o, std::ostream& err, const std::string& tool_path
     throw Error("no viewer stub beside the tool or in ../lib/selfdoc; give --stub PATH");
   Bytes stub = ReadStub(stub_path);
   Bytes file = WriteDocument(stub, document, sections);
-  WriteFileAtomically(o.output, std::string(file.begin(), file.end()), true);
+  std::vector<SourceFile> sources;
+  for (const Input& in : inputs)
+    sources.push_back({in.path, "an input"});
+  if (manifest) sources.push_back({o.manifest, "the manifest"});
+  sources.push_back({stub_path, "the viewer stub"});
+  WriteOutputFile(o.output, std::string(file.begin(), file.end()), true, sources, out);
   return kExitOk;
 }
 
@@ -342,11 +349,7 @@ int Extract(const ReadOptions& o, std::ostream& out) {
   std::string text;
   for (const std::string& line : s.decoded.lines)
     text += (o.raw ? line : Cp437ToUtf8(line)) + "\n";
-  if (o.output.empty() || o.output == "-") {
-    out << text;
-  } else {
-    WriteFileAtomically(o.output, text, false);
-  }
+  WriteOutputFile(o.output.empty() ? "-" : o.output, text, false, {{o.file, "the document"}}, out);
   return kExitOk;
 }
 
@@ -369,7 +372,9 @@ int Verify(const ReadOptions& o, std::ostream& out) {
 int Stamp(const std::string& path) {
   Bytes file = ReadDocumentFile(path);
   StampOffset(&file, path);
-  WriteFileAtomically(path, std::string(file.begin(), file.end()), true);
+  // The stub is stamped in place: it is its own output.
+  std::ostringstream unused;
+  WriteOutputFile(path, std::string(file.begin(), file.end()), true, {}, unused);
   return kExitOk;
 }
 
@@ -403,7 +408,8 @@ int RunSelfdoc(const std::vector<std::string>& args, std::ostream& out, std::ost
       "Build a document file: the viewer stub with the documents appended. One FILE makes a "
       "one-section document; several make a contents menu, one section each. A FILE may be "
       "given as TITLE=FILE; else the section's title is the file name without its extension.");
-  b->add_option("-o,--output", build.output, "the document file to write")->required();
+  b->add_option("-o,--output", build.output, "the document file to write (- for standard output)")
+      ->required();
   b->add_option("--stub", build.stub,
                 "the viewer stub (default: selfdoc-viewer beside this tool, or "
                 "../lib/selfdoc/selfdoc-viewer)");
@@ -464,7 +470,7 @@ int RunSelfdoc(const std::vector<std::string>& args, std::ostream& out, std::ost
   }
 
   try {
-    if (b->parsed()) return Build(build, err, tool_path);
+    if (b->parsed()) return Build(build, out, err, tool_path);
     if (i->parsed()) return Inspect(inspect, out);
     if (e->parsed()) return Extract(extract, out);
     if (v->parsed()) return Verify(verify, out);

@@ -4,7 +4,8 @@ pkg_check_modules(INIH REQUIRED IMPORTED_TARGET inih)
 target_link_libraries(selfdoc_authoring PUBLIC CLI11::CLI11 PkgConfig::INIH)
 target_compile_definitions(selfdoc_authoring PRIVATE SELFDOC_VERSION="${PROJECT_VERSION}")
 
-# The tool shares the viewer's code page 437 table; the rest of the core it does not need.
-add_executable(selfdoc authoring/selfdoc_main.cpp platform/cp437.cpp)
+# The tool shares the viewer's code page 437 table and message escaping; the rest of the core it
+# does not need.
+add_executable(selfdoc authoring/selfdoc_main.cpp platform/cp437.cpp platform/escape.cpp)
 target_link_libraries(selfdoc PRIVATE selfdoc_authoring)
 set_target_properties(selfdoc PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
