@@ -18,6 +18,7 @@
 #include "authoring/cp437_text.hpp"
 #include "authoring/encoder.hpp"
 #include "authoring/error.hpp"
+#include "authoring/escape.hpp"
 #include "authoring/files.hpp"
 #include "authoring/manifest.hpp"
 #include "authoring/output_file.hpp"
@@ -184,16 +185,16 @@ std::string VersionText(const std::string& tool_path) {
     text += "viewer stub: none found";
     std::vector<fs::path> candidates = StubCandidates(tool_path);
     for (size_t n = 0; n < candidates.size(); ++n)
-      text += (n == 0 ? " (looked for " : " and ") + candidates[n].string();
+      text += (n == 0 ? " (looked for " : " and ") + Escaped(candidates[n].string());
     if (!candidates.empty()) text += ")";
     return text + "; build needs --stub PATH";
   }
   try {
     Bytes stub = ReadStub(stub_path);
-    return text + "viewer stub: " + stub_path + " (" + std::to_string(stub.size()) +
+    return text + "viewer stub: " + Escaped(stub_path) + " (" + std::to_string(stub.size()) +
            " bytes, DocumentOffset " + std::to_string(stub.size()) + ")";
   } catch (const Error& error) {
-    return text + "viewer stub: unusable: " + error.what();
+    return text + "viewer stub: unusable: " + Escaped(error.what());
   }
 }
 
@@ -294,7 +295,7 @@ ParsedDocument Parse(const ReadOptions& o) {
 
 int Inspect(const ReadOptions& o, std::ostream& out) {
   ParsedDocument d = Parse(o);
-  out << "file: " << o.file << " (" << d.file_size << " bytes)\n";
+  out << "file: " << Escaped(o.file) << " (" << d.file_size << " bytes)\n";
   if (d.offset_stamped || o.offset)
     out << "DocumentOffset: " << d.offset
         << (d.offset_stamped ? " (stamped in the stub)" : " (given)") << "\n";
@@ -355,16 +356,17 @@ int Extract(const ReadOptions& o, std::ostream& out) {
 
 int Verify(const ReadOptions& o, std::ostream& out) {
   ParsedDocument d = Parse(o);
+  const std::string file = Escaped(o.file);
   for (const std::string& p : d.problems)
-    out << o.file << ": " << p << "\n";
+    out << file << ": " << p << "\n";
   for (const std::string& n : d.notes)
-    out << o.file << ": note: " << n << "\n";
+    out << file << ": note: " << n << "\n";
   bool sound = d.readable && d.problems.empty();
   if (sound) {
-    out << o.file << ": sound (" << int{d.section_count} << " section"
+    out << file << ": sound (" << int{d.section_count} << " section"
         << (d.section_count == 1 ? "" : "s") << ", checksum " << Hex32(d.stored_checksum) << ")\n";
   } else {
-    out << o.file << ": not sound\n";
+    out << file << ": not sound\n";
   }
   return sound ? kExitOk : kExitError;
 }
@@ -456,6 +458,19 @@ int RunSelfdoc(const std::vector<std::string>& args, std::ostream& out, std::ost
   s->group("");  // a build step, not for users
   s->add_option("FILE", stamp_path, "the linked viewer stub")->required();
 
+  const auto usage_error = [&err](const std::string& message) {
+    err << "selfdoc: " << Escaped(message) << "\n";
+    err << "selfdoc: run 'selfdoc --help' (or 'selfdoc COMMAND --help') for the usage\n";
+    return kExitUsage;
+  };
+  // A first word that is no option and no command would only be reported as a missing command.
+  const auto is_command = [&app](const std::string& word) {
+    for (const CLI::App* sub : app.get_subcommands({}))
+      if (sub->get_name() == word) return true;
+    return false;
+  };
+  if (!args.empty() && !args[0].empty() && args[0][0] != '-' && !is_command(args[0]))
+    return usage_error("'" + args[0] + "' is not a command (build, inspect, extract, verify)");
   try {
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     app.parse(reversed);
@@ -464,10 +479,10 @@ int RunSelfdoc(const std::vector<std::string>& args, std::ostream& out, std::ost
       app.exit(error, out, err);
       return kExitOk;
     }
-    err << "selfdoc: " << error.what() << "\n";
-    err << "selfdoc: run 'selfdoc --help' (or 'selfdoc COMMAND --help') for the usage\n";
-    return kExitUsage;
+    return usage_error(error.what());
   }
+  if (b->parsed() && build.inputs.empty() && build.manifest.empty())
+    return usage_error("build: no input files (give FILE... or a manifest that names them)");
 
   try {
     if (b->parsed()) return Build(build, out, err, tool_path);
@@ -476,10 +491,12 @@ int RunSelfdoc(const std::vector<std::string>& args, std::ostream& out, std::ost
     if (v->parsed()) return Verify(verify, out);
     if (s->parsed()) return Stamp(stamp_path);
   } catch (const Error& error) {
-    err << "selfdoc: " << error.what() << "\n";
+    // Every message is escaped whole as it is printed: names, titles and values from outside
+    // reach the terminal only as visible escapes.
+    err << "selfdoc: " << Escaped(error.what()) << "\n";
     return kExitError;
   } catch (const std::exception& error) {
-    err << "selfdoc: " << error.what() << "\n";
+    err << "selfdoc: " << Escaped(error.what()) << "\n";
     return kExitError;
   }
   return kExitUsage;

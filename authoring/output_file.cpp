@@ -19,7 +19,6 @@
 #include <iostream>
 
 #include "authoring/error.hpp"
-#include "authoring/escape.hpp"
 
 namespace authoring {
 
@@ -79,7 +78,7 @@ std::string Reason(int error) {
 }
 
 [[noreturn]] void CannotWrite(const std::string& name, int error) {
-  throw Error(Escaped(name), 0, 0, "cannot be written: " + Reason(error));
+  throw Error(name, 0, 0, "cannot be written: " + Reason(error));
 }
 
 mode_t CurrentUmask() {
@@ -237,13 +236,13 @@ void WriteOutputFile(const std::string& name, const std::string& bytes, bool exe
   const bool exists = stat(path.c_str(), &st) == 0;
   if (!exists && errno != ENOENT) CannotWrite(name, errno);
   if (exists) {
-    if (S_ISDIR(st.st_mode)) throw Error(Escaped(name), 0, 0, "is a folder, not a file");
+    if (S_ISDIR(st.st_mode)) throw Error(name, 0, 0, "is a folder, not a file");
     for (const SourceFile& source : sources) {
       struct stat in;
       if (stat(source.path.c_str(), &in) == 0 && in.st_dev == st.st_dev && in.st_ino == st.st_ino)
-        throw Error(Escaped(name), 0, 0,
-                    "is " + source.role + " (" + Escaped(source.path) +
-                        "); the output must be another file");
+        throw Error(
+            name, 0, 0,
+            "is " + source.role + " (" + source.path + "); the output must be another file");
     }
     if (!S_ISREG(st.st_mode)) {
       WriteDirect(name, path, st, bytes);
@@ -252,7 +251,7 @@ void WriteOutputFile(const std::string& name, const std::string& bytes, bool exe
     // Nobody may write a file of no write bits, the superuser neither, who could otherwise
     // replace it through the rename.
     if ((st.st_mode & 0222) == 0 || access(path.c_str(), W_OK) != 0)
-      throw Error(Escaped(name), 0, 0, "is read-only; it is left as it is");
+      throw Error(name, 0, 0, "is read-only; it is left as it is");
   }
   const mode_t mask = CurrentUmask();
   mode_t mode = (executable ? 0777 : 0666) & ~mask;

@@ -20,6 +20,7 @@
 #endif
 
 #include "platform/backend.hpp"
+#include "platform/escape.hpp"
 #include "platform/terminal/terminal.hpp"
 
 namespace platform {
@@ -103,10 +104,16 @@ void ExitProgram(int code) {
 void FailProgram(int code, const char* file, const char* message) {
   terminal::RestoreTerminal();
   if (message == nullptr) message = std::strerror(code);
+  // The file's name (the program's own path, chosen by whoever named the file) and the message
+  // (which may quote TERM) reach the terminal only as visible escapes.
+  static char shown_file[PATH_MAX * 4];
+  static char shown_message[1024];
+  EscapeText(message, shown_message, sizeof shown_message);
   if (file != nullptr) {
-    std::fprintf(stderr, "selfdoc-viewer: %s: %s\n", file, message);
+    EscapeText(file, shown_file, sizeof shown_file);
+    std::fprintf(stderr, "selfdoc-viewer: %s: %s\n", shown_file, shown_message);
   } else {
-    std::fprintf(stderr, "selfdoc-viewer: %s\n", message);
+    std::fprintf(stderr, "selfdoc-viewer: %s\n", shown_message);
   }
   std::exit(code);
 }
