@@ -22,7 +22,9 @@
 #include "authoring/files.hpp"
 #include "authoring/manifest.hpp"
 #include "authoring/output_file.hpp"
+#include "authoring/stub_hashes.hpp"
 #include "authoring/text_input.hpp"
+#include "authoring/verify.hpp"
 
 #ifndef SELFDOC_VERSION
 #define SELFDOC_VERSION "0.1.0"
@@ -53,6 +55,7 @@ struct ReadOptions {
   int section = 1;
   std::string output;
   bool raw = false;
+  bool json = false;
 };
 
 struct Input {
@@ -354,29 +357,13 @@ int Extract(const ReadOptions& o, std::ostream& out) {
   return kExitOk;
 }
 
-int Verify(const ReadOptions& o, std::ostream& out) {
-  ParsedDocument d = Parse(o);
-  const std::string file = Escaped(o.file);
-  for (const std::string& p : d.problems)
-    out << file << ": " << p << "\n";
-  for (const std::string& n : d.notes)
-    out << file << ": note: " << n << "\n";
-  bool sound = d.readable && d.problems.empty();
-  if (sound) {
-    out << file << ": sound (" << int{d.section_count} << " section"
-        << (d.section_count == 1 ? "" : "s") << ", checksum " << Hex32(d.stored_checksum) << ")\n";
-  } else {
-    out << file << ": not sound\n";
-  }
-  return sound ? kExitOk : kExitError;
-}
-
 int Stamp(const std::string& path) {
   Bytes file = ReadDocumentFile(path);
   StampOffset(&file, path);
   // The stub is stamped in place: it is its own output.
   std::ostringstream unused;
   WriteOutputFile(path, std::string(file.begin(), file.end()), true, {}, unused);
+  RecordStubHash(path, file);
   return kExitOk;
 }
 
@@ -449,8 +436,12 @@ int RunSelfdoc(const std::vector<std::string>& args, std::ostream& out, std::ost
 
   ReadOptions verify;
   CLI::App* v = app.add_subcommand(
-      "verify", "Check a document file's checksum and structure; exit code 0 only when sound.");
+      "verify",
+      "Check a document file before running it: its structure, every section's text, the "
+      "checksum (which covers only the first and last 512 bytes) and its program part against "
+      "the genuine viewer stubs; exit code 0 only when all hold and the viewer is genuine.");
   v->add_option("FILE", verify.file, "the document file")->required();
+  v->add_flag("--json", verify.json, "report as one JSON object");
   AddOffsetOption(v, &verify);
 
   std::string stamp_path;
@@ -488,7 +479,7 @@ int RunSelfdoc(const std::vector<std::string>& args, std::ostream& out, std::ost
     if (b->parsed()) return Build(build, out, err, tool_path);
     if (i->parsed()) return Inspect(inspect, out);
     if (e->parsed()) return Extract(extract, out);
-    if (v->parsed()) return Verify(verify, out);
+    if (v->parsed()) return VerifyDocument(verify.file, verify.offset, verify.json, tool_path, out);
     if (s->parsed()) return Stamp(stamp_path);
   } catch (const Error& error) {
     // Every message is escaped whole as it is printed: names, titles and values from outside

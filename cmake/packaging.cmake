@@ -26,6 +26,10 @@ if(TARGET selfdoc)
 endif()
 if(TARGET selfdoc-viewer)
   install(PROGRAMS $<TARGET_FILE:selfdoc-viewer> DESTINATION ${SELFDOC_STUB_DIR})
+  # The hashes of the stubs, written by the stamp step beside them: verify's list of genuine
+  # viewers.
+  install(FILES $<TARGET_FILE_DIR:selfdoc-viewer>/selfdoc-stubs.sha256
+    DESTINATION ${SELFDOC_STUB_DIR})
 endif()
 if(TARGET selfdoc_guide)
   install(PROGRAMS ${CMAKE_BINARY_DIR}/selfdoc-guide DESTINATION ${CMAKE_INSTALL_DOCDIR})
@@ -51,7 +55,7 @@ find_program(DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1, libtinfo6, libinih1")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1, libtinfo6, libinih1, libssl3")
 endif()
 # libcups is loaded only when the reader first prints, so the package scan cannot see it.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libcups2")

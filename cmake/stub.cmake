@@ -7,3 +7,10 @@ add_custom_command(TARGET selfdoc-viewer POST_BUILD
   COMMENT "Stamping DocumentOffset into selfdoc-viewer"
   VERBATIM)
 add_dependencies(selfdoc-viewer selfdoc)
+
+# The stub names its version and target beside the stamp (startup/document_offset.cpp); the
+# stamp step records its SHA-256 in selfdoc-stubs.sha256 beside it, where verify looks.
+set(SELFDOC_STUB_TARGET "linux-${CMAKE_SYSTEM_PROCESSOR}" CACHE STRING
+  "The target the viewer stub names in its identity")
+set_property(SOURCE startup/document_offset.cpp APPEND PROPERTY COMPILE_DEFINITIONS
+  SELFDOC_VERSION="${PROJECT_VERSION}" SELFDOC_STUB_TARGET="${SELFDOC_STUB_TARGET}")

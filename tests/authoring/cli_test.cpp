@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "authoring/stub_hashes.hpp"
 #include "decode/decoder.hpp"
 #include "decode/line_table.hpp"
 #include "platform/headless/headless.hpp"
@@ -333,9 +334,16 @@ struct DamageCase {
 
 TEST_F(SelfdocTest, VerifyGoodAndDamagedFiles) {
   ASSERT_EQ(Build({"-o", dir_ / "doc", dir_ / "intro.txt", dir_ / "usage.txt"}).code, 0);
-  Result good = Run({"verify", dir_ / "doc"});
+  // The fake stub is made a genuine one: its hash is in the table beside a tool.
+  std::vector<uint8_t> stub = authoring_test::FakeStub();
+  WriteFile(dir_ / "selfdoc", "");
+  WriteFile(dir_ / "selfdoc-stubs.sha256",
+            authoring::Sha256Hex(stub.data(), stub.size()) + " test 1.0 stub\n");
+  Result good = Run({"verify", dir_ / "doc"}, dir_ / "selfdoc");
   EXPECT_EQ(good.code, 0) << good.out;
-  EXPECT_NE(good.out.find(": sound (2 sections"), std::string::npos) << good.out;
+  EXPECT_NE(good.out.find(": structure: sound (2 sections"), std::string::npos) << good.out;
+  EXPECT_NE(good.out.find(": program part: genuine selfdoc viewer 1.0 (test)\n"), std::string::npos)
+      << good.out;
 
   const std::vector<uint8_t> original = ReadBytes(dir_ / "doc");
   const size_t n = original.size();
@@ -357,7 +365,7 @@ TEST_F(SelfdocTest, VerifyGoodAndDamagedFiles) {
     std::vector<uint8_t> f = original;
     c.damage(&f);
     WriteFile(dir_ / "bad", std::string(f.begin(), f.end()));
-    Result r = Run({"verify", dir_ / "bad"});
+    Result r = Run({"verify", dir_ / "bad"}, dir_ / "selfdoc");
     EXPECT_EQ(r.code, authoring::kExitError);
     EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(": not sound\n"), std::string::npos) << r.out;
