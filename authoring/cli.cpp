@@ -146,6 +146,18 @@ std::vector<Input> CollectInputs(const BuildOptions& o, const Manifest* manifest
   return inputs;
 }
 
+// An input's text; a file named by the manifest that cannot be read is reported at the
+// manifest's line that names it.
+std::string ReadInput(const Input& in, const Manifest* manifest) {
+  try {
+    return ReadWholeFile(in.path);
+  } catch (const Error& error) {
+    if (in.manifest == nullptr || manifest == nullptr) throw;
+    throw Error(manifest->path, in.manifest->line, 0,
+                "[" + in.manifest->file + "] names " + error.what());
+  }
+}
+
 // The viewer stub as the build leaves it: stamped after linking with its own size, so that a
 // document appended to it begins at the stamped DocumentOffset.
 Bytes ReadStub(const std::string& stub_path) {
@@ -271,7 +283,8 @@ int Build(const BuildOptions& o, std::ostream& out, std::ostream& err,
       section.settings.title = Title(fs::path(in.path).stem().string(), kSectionTitleCapacity,
                                      in.path, 0, "the section title taken from the file name");
     }
-    std::vector<SourceLine> lines = ReadText(ReadWholeFile(in.path), in.path, text_options);
+    std::vector<SourceLine> lines =
+        ReadText(ReadInput(in, manifest ? &*manifest : nullptr), in.path, text_options);
     section.encoded = EncodeSection(lines, in.path);
     sections.push_back(std::move(section));
   }
