@@ -25,6 +25,7 @@
 #include "authoring/stub_hashes.hpp"
 #include "authoring/text_input.hpp"
 #include "authoring/verify.hpp"
+#include "platform/cp437.hpp"
 
 #ifndef SELFDOC_VERSION
 #define SELFDOC_VERSION "0.1.0"
@@ -73,13 +74,35 @@ Colors ColorsOption(const std::string& option, const std::string& value) {
   return *colors;
 }
 
+// Names the first character of a title that code page 437 has not, and where it is.
+std::string FirstMissingCharacter(const std::string& utf8) {
+  size_t pos = 0;
+  for (int n = 1; pos < utf8.size(); ++n) {
+    const size_t at = pos;
+    uint32_t cp = 0;
+    const std::string where = "character " + std::to_string(n) + ", ";
+    if (!NextCodePoint(utf8, &pos, &cp)) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "0x%02X", static_cast<uint8_t>(utf8[at]));
+      return where + "the byte " + hex + ", is not UTF-8";
+    }
+    if (platform::Cp437FromUnicode(cp) >= 0) continue;
+    char name[16];
+    std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(cp));
+    std::string shown = name;
+    // A control character is named only by its number: its own form would do something.
+    if (cp >= 0xA0) shown += " (" + utf8.substr(at, pos - at) + ")";
+    return where + shown + ", has no place in code page 437";
+  }
+  return "holds a character that code page 437 has not";
+}
+
 // A title in code page 437, refused when it has no place in code page 437 or is too long.
 std::string Title(const std::string& utf8, int capacity, const std::string& file, int line,
                   const std::string& what) {
   std::string cp437;
   if (!Utf8ToCp437(utf8, &cp437))
-    throw Error(file, line, 0,
-                what + " '" + utf8 + "' holds a character that code page 437 has not");
+    throw Error(file, line, 0, what + " '" + utf8 + "': " + FirstMissingCharacter(utf8));
   if (static_cast<int>(cp437.size()) > capacity)
     throw Error(file, line, 0,
                 what + " '" + utf8 + "' has " + std::to_string(cp437.size()) +
@@ -431,6 +454,14 @@ int RunSelfdoc(const std::vector<std::string>& args, std::ostream& out, std::ost
   b->add_flag("--cp437", build.cp437, "the input files hold code page 437 bytes, not UTF-8");
   b->add_flag("--no-wrap", build.no_wrap, "refuse lines wider than 80 columns instead of wrapping");
   b->add_option("FILE", build.inputs, "text files, one section each, as FILE or TITLE=FILE");
+  // An empty value is a mistake (an unset shell variable, say), not "use the default".
+  const CLI::Validator not_empty(
+      [](std::string& value) { return value.empty() ? std::string("an empty value") : ""; },
+      "NOT EMPTY", "not empty");
+  for (const char* name :
+       {"--output", "--stub", "--manifest", "--title-colors", "--backdrop-colors",
+        "--backdrop-char", "--text-colors", "--status-colors", "--print"})
+    b->get_option(name)->check(not_empty);
 
   ReadOptions inspect;
   CLI::App* i = app.add_subcommand("inspect",
