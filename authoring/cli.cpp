@@ -57,6 +57,7 @@ struct ReadOptions {
   std::string output;
   bool raw = false;
   bool json = false;
+  bool force = false;
 };
 
 struct Input {
@@ -377,10 +378,19 @@ int Inspect(const ReadOptions& o, std::ostream& out) {
   return d.readable ? kExitOk : kExitError;
 }
 
-int Extract(const ReadOptions& o, std::ostream& out) {
+int Extract(const ReadOptions& o, std::ostream& out, std::ostream& err) {
   ParsedDocument d = Parse(o);
   if (!d.readable)
     throw Error(o.file, 0, 0, d.problems.empty() ? "cannot be read" : d.problems.back());
+  // A damaged or cut file gives text that may be wrong or short: only --force takes it.
+  std::string damage;
+  for (const std::string& p : d.problems)
+    damage += (damage.empty() ? "" : "; ") + p;
+  if (!damage.empty() && !o.force)
+    throw Error(o.file, 0, 0, "is damaged: " + damage + " (--force writes what can be read of it)");
+  if (!damage.empty())
+    err << "selfdoc: warning: " << Escaped(o.file) << ": is damaged: " << damage
+        << "; written as far as it can be read\n";
   if (o.section < 1 || o.section > static_cast<int>(d.sections.size()))
     throw Error(o.file, 0, 0,
                 "has no section " + std::to_string(o.section) + " (sections 1 to " +
@@ -476,6 +486,8 @@ int RunSelfdoc(const std::vector<std::string>& args, std::ostream& out, std::ost
   e->add_option("--section", extract.section, "the section, from 1 (default 1)");
   e->add_option("-o,--output", extract.output, "the file to write (default: standard output)");
   e->add_flag("--raw", extract.raw, "write the code page 437 bytes as stored");
+  e->add_flag("--force", extract.force,
+              "write what can be read of a damaged or cut file instead of refusing it");
   AddOffsetOption(e, &extract);
 
   ReadOptions verify;
@@ -522,7 +534,7 @@ int RunSelfdoc(const std::vector<std::string>& args, std::ostream& out, std::ost
   try {
     if (b->parsed()) return Build(build, out, err, tool_path);
     if (i->parsed()) return Inspect(inspect, out);
-    if (e->parsed()) return Extract(extract, out);
+    if (e->parsed()) return Extract(extract, out, err);
     if (v->parsed()) return VerifyDocument(verify.file, verify.offset, verify.json, tool_path, out);
     if (s->parsed()) return Stamp(stamp_path);
   } catch (const Error& error) {

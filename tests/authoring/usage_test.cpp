@@ -57,4 +57,35 @@ TEST(SelfdocMessages, ATitleErrorNamesTheCharacter) {
   }
 }
 
+// A damaged or cut document is refused by extract with what is wrong; --force writes what can be
+// read of it and says that it is damaged.
+TEST(SelfdocMessages, ExtractOfADamagedFile) {
+  authoring_test::TempDir dir;
+  authoring_test::WriteStub(dir / "stub");
+  authoring_test::WriteFile(dir / "b.txt", std::string(2000, 'b') + "\nlast line\n");
+  std::ostringstream out, err;
+  ASSERT_EQ(
+      authoring::RunSelfdoc({"build", "--stub", dir / "stub", "-o", dir / "doc", dir / "b.txt"},
+                            out, err, "/nonexistent/selfdoc"),
+      0)
+      << err.str();
+  std::vector<uint8_t> doc = authoring_test::ReadBytes(dir / "doc");
+  doc.resize(doc.size() - 300);  // cut inside the block
+  authoring_test::WriteFile(dir / "cut", std::string(doc.begin(), doc.end()));
+
+  std::ostringstream out1, err1;
+  EXPECT_EQ(authoring::RunSelfdoc({"extract", dir / "cut"}, out1, err1, ""), authoring::kExitError);
+  EXPECT_EQ(out1.str(), "");
+  EXPECT_EQ(err1.str().rfind("selfdoc: " + dir / "cut" + ": is damaged: ", 0), 0u) << err1.str();
+  EXPECT_NE(err1.str().find("the checksum does not hold"), std::string::npos) << err1.str();
+  EXPECT_NE(err1.str().find("(--force writes what can be read of it)"), std::string::npos);
+
+  std::ostringstream out2, err2;
+  EXPECT_EQ(authoring::RunSelfdoc({"extract", dir / "cut", "--force"}, out2, err2, ""), 0);
+  EXPECT_EQ(out2.str().rfind(std::string(80, 'b') + "\n", 0), 0u) << "the lines that were read";
+  EXPECT_EQ(out2.str().find("last line"), std::string::npos);
+  EXPECT_EQ(err2.str().rfind("selfdoc: warning: " + dir / "cut" + ": is damaged: ", 0), 0u)
+      << err2.str();
+}
+
 }  // namespace
