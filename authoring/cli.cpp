@@ -325,7 +325,8 @@ int Build(const BuildOptions& o, std::ostream& out, std::ostream& err,
     sources.push_back({in.path, "an input"});
   if (manifest) sources.push_back({o.manifest, "the manifest"});
   sources.push_back({stub_path, "the viewer stub"});
-  WriteOutputFile(o.output, std::string(file.begin(), file.end()), true, sources, out);
+  WriteOutputFile(o.output, std::string(file.begin(), file.end()), OutputKind::kProgram, sources,
+                  out);
   return kExitOk;
 }
 
@@ -399,7 +400,9 @@ int Extract(const ReadOptions& o, std::ostream& out, std::ostream& err) {
   std::string text;
   for (const std::string& line : s.decoded.lines)
     text += (o.raw ? line : Cp437ToUtf8(line)) + "\n";
-  WriteOutputFile(o.output.empty() ? "-" : o.output, text, false, {{o.file, "the document"}}, out);
+  WriteOutputFile(o.output.empty() ? "-" : o.output, text,
+                  o.raw ? OutputKind::kRawBytes : OutputKind::kText, {{o.file, "the document"}},
+                  out);
   return kExitOk;
 }
 
@@ -408,7 +411,7 @@ int Stamp(const std::string& path) {
   StampOffset(&file, path);
   // The stub is stamped in place: it is its own output.
   std::ostringstream unused;
-  WriteOutputFile(path, std::string(file.begin(), file.end()), true, {}, unused);
+  WriteOutputFile(path, std::string(file.begin(), file.end()), OutputKind::kProgram, {}, unused);
   RecordStubHash(path, file);
   return kExitOk;
 }

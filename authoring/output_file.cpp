@@ -152,10 +152,12 @@ void WriteDirect(const std::string& name, const std::string& path, const struct 
   if (error != 0) CannotWrite(name, error);
 }
 
-void WriteStandardOutput(const std::string& bytes, bool executable, std::ostream& out) {
-  // A document is a program: its bytes on a terminal would be taken as the terminal's commands.
-  if (executable && &out == &std::cout && isatty(STDOUT_FILENO))
-    throw Error("-o -: standard output is a terminal; a document is not written to one");
+void WriteStandardOutput(const std::string& bytes, OutputKind kind, std::ostream& out) {
+  // A program's or a document's stored bytes on a terminal would be taken as its commands.
+  if (kind != OutputKind::kText && &out == &std::cout && isatty(STDOUT_FILENO))
+    throw Error(std::string("standard output is a terminal; ") +
+                (kind == OutputKind::kProgram ? "a document is" : "raw bytes are") +
+                " not written to one (give -o FILE)");
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   out.flush();
   if (!out) throw Error("standard output", 0, 0, "cannot be written");
@@ -224,10 +226,11 @@ void PendingFile::Commit() {
   if (e != 0) Fail(e);
 }
 
-void WriteOutputFile(const std::string& name, const std::string& bytes, bool executable,
+void WriteOutputFile(const std::string& name, const std::string& bytes, OutputKind kind,
                      const std::vector<SourceFile>& sources, std::ostream& standard_output) {
+  const bool executable = kind == OutputKind::kProgram;
   if (name == "-") {
-    WriteStandardOutput(bytes, executable, standard_output);
+    WriteStandardOutput(bytes, kind, standard_output);
     return;
   }
   if (name.empty()) throw Error("-o: an empty name is no file");

@@ -21,11 +21,16 @@ struct SourceFile {
   std::string role;
 };
 
+// What the bytes are: text for a reader, a document's stored bytes (code page 437, which may
+// hold a terminal's control codes), or a program.
+enum class OutputKind { kText, kRawBytes, kProgram };
+
 // Writes bytes to the output named. A new or replaced regular file is written under a short
-// temporary name in the same folder and renamed into place; executable sets its run bits (as
-// the umask allows). standard_output takes the bytes for "-". Throws Error naming the output
-// and the cause; on any failure nothing is left behind and an existing file is as it was.
-void WriteOutputFile(const std::string& name, const std::string& bytes, bool executable,
+// temporary name in the same folder and renamed into place; a program gets its run bits (as
+// the umask allows). standard_output takes the bytes for "-", unless they are raw bytes or a
+// program and standard output is a terminal. Throws Error naming the output and the cause; on
+// any failure nothing is left behind and an existing file is as it was.
+void WriteOutputFile(const std::string& name, const std::string& bytes, OutputKind kind,
                      const std::vector<SourceFile>& sources, std::ostream& standard_output);
 
 // A temporary file that becomes path on Commit, or goes away: when the object is destroyed

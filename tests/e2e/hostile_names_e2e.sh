@@ -100,4 +100,22 @@ title=$(tmx display-message -p -t viewer '#{pane_title}')
 [[ $title != *PWNED* ]] || fail "the viewer's error set the terminal's title"
 tmx kill-session -t viewer >/dev/null 2>&1
 
+# A document's bytes are never written onto the terminal: build -o - and extract --raw refuse
+# a terminal as standard output (a pipe or a file takes them).
+# A document whose text holds the bytes of a title sequence (made byte by byte above).
+cp "$work/docs/one-control-text" "$work/control"
+for run in "build|build --stub $stub -o - $work/plain.txt" "extract|extract --raw $work/control"; do
+  label="selfdoc ${run#*|} onto a terminal"
+  pane=${run%%|*}
+  IFS=' ' read -r -a args <<<"${run#*|}"
+  run_in_pane "$pane" "$work/run-$pane" "$tool" "${args[@]}"
+  check_ended "$pane" "$work/run-$pane" 1 "$label"
+  grep -q '^selfdoc: standard output is a terminal; .* not written to one (give -o FILE)$' \
+    "$work/run-$pane/err" || fail "$label: the message is $(cat -v "$work/run-$pane/err")"
+  title=$(tmx display-message -p -t "$pane" '#{pane_title}')
+  [[ $title != *HACKED* ]] || fail "$label: the terminal's title was set"
+  tmx kill-session -t "$pane" >/dev/null 2>&1
+done
+"$tool" extract --raw "$work/control" | grep -q $'\e]2;HACKED' || fail "extract --raw into a pipe lost bytes"
+
 finish
