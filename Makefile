@@ -16,7 +16,7 @@ deps:
 	@bash scripts/install-deps.sh
 
 build: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@bash scripts/configure.sh $(BUILD) >/dev/null
 	@cmake --build $(BUILD) --parallel
 
 demo: build

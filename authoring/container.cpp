@@ -5,31 +5,42 @@
 #include <cstring>
 
 #include "authoring/error.hpp"
-#include "startup/document_offset.hpp"
+#include "startup/format.hpp"
 
 namespace authoring {
 
 namespace {
 
+using format::kDocumentOffsetMarker;
+using format::kDocumentOffsetMarkerSize;
+using format::kOneSectionBlock;
+using format::kOneSectionOverhead;
+using format::kTrailerSize;
+
+// Bounds are checked by the callers: every field lies inside the bytes it is taken from.
 void PutU16(Bytes* out, size_t at, uint16_t v) {
-  (*out)[at] = static_cast<uint8_t>(v);
-  (*out)[at + 1] = static_cast<uint8_t>(v >> 8);
+  format::PutU16(out->data() + at, v);
 }
 
 void PutU32(Bytes* out, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i)
-    (*out)[at + i] = static_cast<uint8_t>(v >> (8 * i));
+  format::PutU32(out->data() + at, v);
 }
 
 uint16_t GetU16(const Bytes& in, size_t at) {
-  return static_cast<uint16_t>(in[at] | in[at + 1] << 8);
+  return format::U16At(in.data() + at);
 }
 
 uint32_t GetU32(const Bytes& in, size_t at) {
-  uint32_t v = 0;
-  for (int i = 3; i >= 0; --i)
-    v = v << 8 | in[at + i];
-  return v;
+  return format::U32At(in.data() + at);
+}
+
+Colors GetColors(const Bytes& in, size_t at) {
+  return {in[at], in[at + 1]};
+}
+
+void PutColors(Bytes* out, size_t at, Colors c) {
+  (*out)[at] = c.fg;
+  (*out)[at + 1] = c.bg;
 }
 
 // A string field: length byte, characters, the rest of the field zeros.
@@ -40,33 +51,33 @@ void PutField(Bytes* out, size_t at, const std::string& text, int capacity) {
 }
 
 std::string GetField(const Bytes& in, size_t at, int capacity) {
-  int n = std::min<int>(in[at], capacity);
+  int n = format::FieldLength(in.data() + at, capacity);
   return std::string(reinterpret_cast<const char*>(in.data() + at + 1), static_cast<size_t>(n));
 }
 
 Bytes Record(const Section& section, uint32_t block_position) {
   Bytes record(kRecordSize, 0);
-  PutField(&record, 0, section.settings.title, kSectionTitleCapacity);
-  std::copy(section.encoded.symbols.begin(), section.encoded.symbols.end(), record.begin() + 41);
-  PutU32(&record, 56, block_position);
-  PutU16(&record, 60, static_cast<uint16_t>(section.encoded.block.size()));
-  record[62] = section.settings.print_enabled;
-  record[63] = section.settings.text_colors.fg;
-  record[64] = section.settings.text_colors.bg;
-  record[65] = section.settings.status_colors.fg;
-  record[66] = section.settings.status_colors.bg;
+  PutField(&record, format::kRecordTitle, section.settings.title, kSectionTitleCapacity);
+  std::copy(section.encoded.symbols.begin(), section.encoded.symbols.end(),
+            record.begin() + format::kRecordSymbols);
+  PutU32(&record, format::kRecordBlockPosition, block_position);
+  PutU16(&record, format::kRecordBlockSize, static_cast<uint16_t>(section.encoded.block.size()));
+  record[format::kRecordPrintEnabled] = section.settings.print_enabled;
+  PutColors(&record, format::kRecordTextColors, section.settings.text_colors);
+  PutColors(&record, format::kRecordStatusColors, section.settings.status_colors);
   return record;
 }
 
 void ParseRecord(const Bytes& file, uint32_t at, ParsedSection* s) {
   s->record_position = at;
-  s->title = GetField(file, at, kSectionTitleCapacity);
-  std::copy(file.begin() + at + 41, file.begin() + at + 56, s->symbols.begin());
-  s->record_block_position = GetU32(file, at + 56);
-  s->record_block_size = GetU16(file, at + 60);
-  s->print_enabled = file[at + 62];
-  s->text_colors = {file[at + 63], file[at + 64]};
-  s->status_colors = {file[at + 65], file[at + 66]};
+  s->title = GetField(file, at + format::kRecordTitle, kSectionTitleCapacity);
+  const auto symbols = file.begin() + at + format::kRecordSymbols;
+  std::copy(symbols, symbols + format::kSymbolCount, s->symbols.begin());
+  s->record_block_position = GetU32(file, at + format::kRecordBlockPosition);
+  s->record_block_size = GetU16(file, at + format::kRecordBlockSize);
+  s->print_enabled = file[at + format::kRecordPrintEnabled];
+  s->text_colors = GetColors(file, at + format::kRecordTextColors);
+  s->status_colors = GetColors(file, at + format::kRecordStatusColors);
 }
 
 // The block as the viewer reads it: from its position up to its size, or to the end of the
@@ -86,41 +97,34 @@ std::string Number(uint64_t v) {
 }  // namespace
 
 uint32_t Checksum(const Bytes& file) {
-  uint32_t sum = 0;
-  size_t n = file.size();
-  for (size_t i = 0; i < 512 && i < n; ++i)
-    sum += file[i];
-  if (n >= 517)
-    for (size_t i = n - 517; i <= n - 6; ++i)
-      sum += file[i];
-  return sum;
+  if (file.size() < format::kLastBlockFromEnd) throw Error("too short for a checksum");
+  return format::Checksum(file.data(), file.size());
 }
 
 Bytes WriteDocument(const Bytes& stub, const DocumentSettings& document,
                     const std::vector<Section>& sections) {
   if (sections.empty()) throw Error("a document needs at least one section");
   if (sections.size() > static_cast<size_t>(kMaxSections))
-    throw Error(Number(sections.size()) + " sections; a document holds at most 250");
+    throw Error(Number(sections.size()) + " sections; a document holds at most " +
+                Number(kMaxSections));
   for (const Section& s : sections)
     if (s.encoded.block.size() > kMaxBlockSize)
-      throw Error("a section's block is larger than 50000 bytes");
+      throw Error("a section's block is larger than " + Number(kMaxBlockSize) + " bytes");
   uint64_t offset = stub.size();
   Bytes file = stub;
   if (sections.size() == 1) {
     const Section& s = sections[0];
     file.push_back(1);
-    Bytes record = Record(s, static_cast<uint32_t>(offset + 68));
+    Bytes record = Record(s, static_cast<uint32_t>(offset + kOneSectionBlock));
     file.insert(file.end(), record.begin(), record.end());
     file.insert(file.end(), s.encoded.block.begin(), s.encoded.block.end());
   } else {
     Bytes header(kHeaderSize, 0);
-    header[0] = static_cast<uint8_t>(sections.size());
-    PutField(&header, 5, document.title, kDocumentTitleCapacity);
-    header[66] = document.title_colors.fg;
-    header[67] = document.title_colors.bg;
-    header[68] = document.backdrop_colors.fg;
-    header[69] = document.backdrop_colors.bg;
-    header[70] = document.backdrop_char;
+    header[format::kSectionCount] = static_cast<uint8_t>(sections.size());
+    PutField(&header, format::kHeaderDocumentTitle, document.title, kDocumentTitleCapacity);
+    PutColors(&header, format::kHeaderTitleColors, document.title_colors);
+    PutColors(&header, format::kHeaderBackdropColors, document.backdrop_colors);
+    header[format::kHeaderBackdropChar] = document.backdrop_char;
     file.insert(file.end(), header.begin(), header.end());
     std::vector<uint64_t> positions;
     for (const Section& s : sections) {
@@ -128,31 +132,32 @@ Bytes WriteDocument(const Bytes& stub, const DocumentSettings& document,
       file.insert(file.end(), s.encoded.block.begin(), s.encoded.block.end());
     }
     uint64_t table = file.size();
-    if (table + sections.size() * kRecordSize + 5 > UINT32_MAX)
+    if (table + sections.size() * kRecordSize + format::kFillerSize + kTrailerSize > UINT32_MAX)
       throw Error("the document would pass 4 GB");
-    PutU32(&file, offset + 1, static_cast<uint32_t>(table));
+    PutU32(&file, offset + format::kHeaderTablePosition, static_cast<uint32_t>(table));
     for (size_t i = 0; i < sections.size(); ++i) {
       Bytes record = Record(sections[i], static_cast<uint32_t>(positions[i]));
       file.insert(file.end(), record.begin(), record.end());
     }
-    file.push_back(0);  // the filler byte between the table and the trailer
+    file.insert(file.end(), format::kFillerSize, 0);  // between the table and the trailer
   }
-  if (file.size() + 4 < kMinFileSize)
-    throw Error("the file would be " + Number(file.size() + 4) +
-                " bytes; the self-check needs at least 1029 (is the stub a viewer stub?)");
-  file.insert(file.end(), 4, 0);
-  PutU32(&file, file.size() - 4, Checksum(file));
+  if (file.size() + kTrailerSize < kMinFileSize)
+    throw Error("the file would be " + Number(file.size() + kTrailerSize) +
+                " bytes; the self-check needs at least " + Number(kMinFileSize) +
+                " (is the stub a viewer stub?)");
+  file.insert(file.end(), kTrailerSize, 0);
+  format::StoreChecksum(file.data(), file.size());
   return file;
 }
 
 std::optional<size_t> FindOffsetStamp(const Bytes& file, size_t within, int* found) {
-  const uint8_t* marker = startup::kDocumentOffsetMarker;
   size_t end = std::min(within, file.size());
   std::optional<size_t> first;
   int count = 0;
-  for (size_t at = 0; at + 16 + 4 <= end; ++at) {
-    if (std::memcmp(file.data() + at, marker, 16) != 0) continue;
-    if (!first) first = at + 16;
+  for (size_t at = 0; at + format::kDocumentOffsetStampSize <= end; ++at) {
+    if (std::memcmp(file.data() + at, kDocumentOffsetMarker, kDocumentOffsetMarkerSize) != 0)
+      continue;
+    if (!first) first = at + kDocumentOffsetMarkerSize;
     ++count;
   }
   if (found != nullptr) *found = count;
@@ -172,139 +177,194 @@ void StampOffset(Bytes* file, const std::string& path) {
   PutU32(file, *at, static_cast<uint32_t>(file->size()));
 }
 
+namespace {
+
+// Each step of the reading below records what it finds in the ParsedDocument and returns
+// whether the reading can go on; a false leaves the document unreadable.
+
+std::string Which(size_t i) {
+  return "section " + Number(i + 1) + ": ";
+}
+
+void CheckChecksum(const Bytes& file, ParsedDocument* d) {
+  const uint64_t n = file.size();
+  if (n >= format::kLastBlockFromEnd) {
+    d->checksum_known = true;
+    d->stored_checksum = format::StoredChecksum(file.data(), n);
+    d->computed_checksum = format::Checksum(file.data(), n);
+    if (d->stored_checksum != d->computed_checksum)
+      d->problems.push_back("the checksum does not hold: the trailer says " +
+                            Number(d->stored_checksum) + ", the bytes sum to " +
+                            Number(d->computed_checksum));
+  }
+  if (n < kMinFileSize)
+    d->problems.push_back("the file has " + Number(n) + " bytes; the self-check needs at least " +
+                          Number(kMinFileSize));
+}
+
+// The DocumentOffset given, or the one stamped in the stub. With several markers the first is
+// the stub's: the document lies behind it.
+bool TakeOffset(const Bytes& file, std::optional<uint32_t> offset, ParsedDocument* d) {
+  if (offset) {
+    d->offset = *offset;
+    return true;
+  }
+  int found = 0;
+  std::optional<size_t> at = FindOffsetStamp(file, file.size(), &found);
+  if (!at && found > 1) {
+    const uint8_t* m = kDocumentOffsetMarker;
+    auto hit = std::search(file.begin(), file.end(), m, m + kDocumentOffsetMarkerSize);
+    at = static_cast<size_t>(hit - file.begin()) + kDocumentOffsetMarkerSize;
+  }
+  if (!at) {
+    d->problems.push_back(
+        "no stamped DocumentOffset found (not a selfdoc document, or its stub was changed); give "
+        "--offset");
+    return false;
+  }
+  d->offset = GetU32(file, *at);
+  d->offset_stamped = true;
+  return true;
+}
+
+bool TakeSectionCount(const Bytes& file, ParsedDocument* d) {
+  const uint64_t n = file.size();
+  if (d->offset >= n) {
+    d->problems.push_back("DocumentOffset " + Number(d->offset) +
+                          " lies at or past the end of the file (" + Number(n) + " bytes)");
+    return false;
+  }
+  d->section_count = file[d->offset + format::kSectionCount];
+  if (d->section_count == 0) {
+    d->problems.push_back("SectionCount is 0: no document");
+    return false;
+  }
+  if (d->section_count > kMaxSections) {
+    d->problems.push_back("SectionCount is " + Number(d->section_count) +
+                          "; a document holds at most " + Number(kMaxSections) + " sections");
+    return false;
+  }
+  return true;
+}
+
+// The one-section layout: the block runs from behind the record up to the trailer, whatever
+// the record says.
+bool ParseOneSection(const Bytes& file, ParsedDocument* d) {
+  const uint64_t n = file.size();
+  const uint64_t base = d->offset;
+  if (base + kOneSectionBlock > n) {
+    d->problems.push_back("the section record is cut short by the end of the file");
+    return false;
+  }
+  ParsedSection s;
+  ParseRecord(file, static_cast<uint32_t>(base + format::kOneSectionRecord), &s);
+  s.block_position = static_cast<uint32_t>(base + kOneSectionBlock);
+  if (n < base + kOneSectionOverhead) {
+    d->problems.push_back("the file ends before the block and the trailer (" + Number(n - base) +
+                          " bytes behind DocumentOffset, at least " + Number(kOneSectionOverhead) +
+                          " needed)");
+    return false;
+  }
+  const uint64_t size = n - base - kOneSectionOverhead;
+  if (size > kMaxBlockSize) {
+    d->problems.push_back("the block runs to the trailer and so has " + Number(size) +
+                          " bytes; at most " + Number(kMaxBlockSize) + " fit");
+    return false;
+  }
+  s.block_size = static_cast<uint32_t>(size);
+  if (s.record_block_position != s.block_position || s.record_block_size != size)
+    d->notes.push_back("section 1: the record's own block position and size (" +
+                       Number(s.record_block_position) + ", " + Number(s.record_block_size) +
+                       ") are not the block's; the viewer does not read them");
+  TakeBlock(file, &s);
+  d->sections.push_back(std::move(s));
+  return true;
+}
+
+bool ParseHeader(const Bytes& file, ParsedDocument* d) {
+  const uint64_t base = d->offset;
+  if (base + kHeaderSize > file.size()) {
+    d->problems.push_back("the document header is cut short by the end of the file");
+    return false;
+  }
+  d->table_position = GetU32(file, base + format::kHeaderTablePosition);
+  d->title = GetField(file, base + format::kHeaderDocumentTitle, kDocumentTitleCapacity);
+  d->title_colors = GetColors(file, base + format::kHeaderTitleColors);
+  d->backdrop_colors = GetColors(file, base + format::kHeaderBackdropColors);
+  d->backdrop_char = file[base + format::kHeaderBackdropChar];
+  return true;
+}
+
+// Where a record's block lies: a block over 50000 bytes is refused, one that runs past the end
+// of the file is read as far as it goes (and so lost in part).
+void CheckBlockPlace(const ParsedSection& s, size_t i, uint64_t n, ParsedDocument* d) {
+  const uint64_t block_end = uint64_t{s.block_position} + s.block_size;
+  if (s.block_size > kMaxBlockSize)
+    d->problems.push_back(Which(i) + "BlockSize " + Number(s.block_size) + " is larger than " +
+                          Number(kMaxBlockSize));
+  else if (block_end > n)
+    d->problems.push_back(Which(i) + "the block (" + Number(s.block_size) + " bytes at " +
+                          Number(s.block_position) + ") runs past the end of the file");
+  else if (block_end > n - kTrailerSize)
+    d->problems.push_back(Which(i) + "the block runs into the checksum trailer");
+  else if (s.block_position < d->offset + kHeaderSize && s.block_size > 0)
+    d->notes.push_back(Which(i) + "the block lies in front of the sections' area");
+}
+
+bool ParseSectionTable(const Bytes& file, ParsedDocument* d) {
+  const uint64_t n = file.size();
+  const uint64_t table_end = uint64_t{d->table_position} + uint64_t{d->section_count} * kRecordSize;
+  if (table_end > n) {
+    d->problems.push_back("the section table (" + Number(d->section_count) + " records at " +
+                          Number(d->table_position) + ") runs past the end of the file");
+    return false;
+  }
+  for (size_t i = 0; i < d->section_count; ++i) {
+    ParsedSection s;
+    ParseRecord(file, static_cast<uint32_t>(d->table_position + i * kRecordSize), &s);
+    s.block_position = s.record_block_position;
+    s.block_size = s.record_block_size;
+    CheckBlockPlace(s, i, n, d);
+    if (s.block_size <= kMaxBlockSize) TakeBlock(file, &s);
+    d->sections.push_back(std::move(s));
+  }
+  return true;
+}
+
+// What the viewer's line table leaves out of a decoded section.
+void CheckLines(size_t i, const DecodedSection& dec, ParsedDocument* d) {
+  if (dec.lines_in_block > kMaxLines)
+    d->problems.push_back(Which(i) + "the block holds " + Number(dec.lines_in_block) +
+                          " lines; the viewer keeps the first " + Number(kMaxLines));
+  if (dec.longest_line > kStoredLineLength)
+    d->notes.push_back(Which(i) + "a line of " + Number(dec.longest_line) +
+                       " characters; the viewer keeps " + Number(kStoredLineLength) + " of them");
+  if (dec.unfinished)
+    d->notes.push_back(Which(i) + "text after the last line end; the viewer drops it");
+}
+
+bool ParseContainer(const Bytes& file, ParsedDocument* d) {
+  if (d->section_count == 1) return ParseOneSection(file, d);
+  return ParseHeader(file, d) && ParseSectionTable(file, d);
+}
+
+}  // namespace
+
 ParsedDocument ParseDocument(const Bytes& file, std::optional<uint32_t> offset) {
   ParsedDocument d;
   if (file.size() > UINT32_MAX) {
     d.problems.push_back("the file is larger than 4 GB");
     return d;
   }
-  const uint64_t n = file.size();
-  d.file_size = static_cast<uint32_t>(n);
-  if (n >= 517 && n >= 4) {
-    d.checksum_known = true;
-    d.stored_checksum = GetU32(file, n - 4);
-    d.computed_checksum = Checksum(file);
-    if (d.stored_checksum != d.computed_checksum)
-      d.problems.push_back("the checksum does not hold: the trailer says " +
-                           Number(d.stored_checksum) + ", the bytes sum to " +
-                           Number(d.computed_checksum));
-  }
-  if (n < kMinFileSize)
-    d.problems.push_back("the file has " + Number(n) +
-                         " bytes; the self-check needs at least 1029");
-
-  if (offset) {
-    d.offset = *offset;
-  } else {
-    // The stamp lies in the stub, in front of the document; the first marker is the stub's.
-    int found = 0;
-    std::optional<size_t> at = FindOffsetStamp(file, file.size(), &found);
-    if (!at && found > 1) {
-      const uint8_t* m = startup::kDocumentOffsetMarker;
-      auto hit = std::search(file.begin(), file.end(), m, m + 16);
-      at = static_cast<size_t>(hit - file.begin()) + 16;
-    }
-    if (!at) {
-      d.problems.push_back(
-          "no stamped DocumentOffset found (not a selfdoc document, or its "
-          "stub was changed); give --offset");
-      return d;
-    }
-    d.offset = GetU32(file, *at);
-    d.offset_stamped = true;
-  }
-  const uint64_t base = d.offset;
-  if (base >= n) {
-    d.problems.push_back("DocumentOffset " + Number(base) + " lies at or past the end of the " +
-                         "file (" + Number(n) + " bytes)");
+  d.file_size = static_cast<uint32_t>(file.size());
+  CheckChecksum(file, &d);
+  if (!TakeOffset(file, offset, &d) || !TakeSectionCount(file, &d) || !ParseContainer(file, &d))
     return d;
-  }
-  d.section_count = file[base];
-  if (d.section_count == 0) {
-    d.problems.push_back("SectionCount is 0: no document");
-    return d;
-  }
-  if (d.section_count > kMaxSections) {
-    d.problems.push_back("SectionCount is " + Number(d.section_count) +
-                         "; a document holds at most 250 sections");
-    return d;
-  }
-
-  if (d.section_count == 1) {
-    if (base + 1 + kRecordSize > n) {
-      d.problems.push_back("the section record is cut short by the end of the file");
-      return d;
-    }
-    ParsedSection s;
-    ParseRecord(file, static_cast<uint32_t>(base + 1), &s);
-    s.block_position = static_cast<uint32_t>(base + 68);
-    if (n < base + 72) {
-      d.problems.push_back("the file ends before the block and the trailer (" + Number(n - base) +
-                           " bytes behind DocumentOffset, at least 72 needed)");
-      return d;
-    }
-    uint64_t size = n - base - 72;
-    if (size > kMaxBlockSize) {
-      d.problems.push_back("the block runs to the trailer and so has " + Number(size) +
-                           " bytes; at most 50000 fit");
-      return d;
-    }
-    s.block_size = static_cast<uint32_t>(size);
-    if (s.record_block_position != s.block_position || s.record_block_size != size)
-      d.notes.push_back("section 1: the record's own block position and size (" +
-                        Number(s.record_block_position) + ", " + Number(s.record_block_size) +
-                        ") are not the block's; the viewer does not read them");
-    TakeBlock(file, &s);
-    d.sections.push_back(std::move(s));
-  } else {
-    if (base + kHeaderSize > n) {
-      d.problems.push_back("the document header is cut short by the end of the file");
-      return d;
-    }
-    d.table_position = GetU32(file, base + 1);
-    d.title = GetField(file, base + 5, kDocumentTitleCapacity);
-    d.title_colors = {file[base + 66], file[base + 67]};
-    d.backdrop_colors = {file[base + 68], file[base + 69]};
-    d.backdrop_char = file[base + 70];
-    uint64_t table_end = uint64_t{d.table_position} + uint64_t{d.section_count} * kRecordSize;
-    if (table_end > n) {
-      d.problems.push_back("the section table (" + Number(d.section_count) + " records at " +
-                           Number(d.table_position) + ") runs past the end of the file");
-      return d;
-    }
-    for (int i = 0; i < d.section_count; ++i) {
-      ParsedSection s;
-      ParseRecord(file, static_cast<uint32_t>(d.table_position + i * kRecordSize), &s);
-      s.block_position = s.record_block_position;
-      s.block_size = s.record_block_size;
-      std::string which = "section " + Number(i + 1) + ": ";
-      uint64_t block_end = uint64_t{s.block_position} + s.block_size;
-      if (s.block_size > kMaxBlockSize)
-        d.problems.push_back(which + "BlockSize " + Number(s.block_size) + " is larger than 50000");
-      else if (block_end > n)
-        d.problems.push_back(which + "the block (" + Number(s.block_size) + " bytes at " +
-                             Number(s.block_position) + ") runs past the end of the file");
-      else if (block_end > n - 4)
-        d.problems.push_back(which + "the block runs into the checksum trailer");
-      else if (s.block_position < base + kHeaderSize && s.block_size > 0)
-        d.notes.push_back(which + "the block lies in front of the sections' area");
-      if (s.block_size <= kMaxBlockSize) TakeBlock(file, &s);
-      d.sections.push_back(std::move(s));
-    }
-  }
   d.readable = true;
-  for (size_t i = 0; i < d.sections.size(); ++i) {
-    const DecodedSection& dec = d.sections[i].decoded;
-    std::string which = "section " + Number(i + 1) + ": ";
-    if (dec.lines_in_block > kMaxLines)
-      d.problems.push_back(which + "the block holds " + Number(dec.lines_in_block) +
-                           " lines; the viewer keeps the first 790");
-    if (dec.longest_line > kStoredLineLength)
-      d.notes.push_back(which + "a line of " + Number(dec.longest_line) +
-                        " characters; the viewer keeps 81 of them");
-    if (dec.unfinished)
-      d.notes.push_back(which + "text after the last line end; the viewer drops it");
-  }
+  d.opens = std::none_of(d.sections.begin(), d.sections.end(),
+                         [](const ParsedSection& s) { return s.block_size > kMaxBlockSize; });
+  for (size_t i = 0; i < d.sections.size(); ++i)
+    CheckLines(i, d.sections[i].decoded, &d);
   return d;
 }
 

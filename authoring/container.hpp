@@ -13,17 +13,19 @@
 
 #include "authoring/colors.hpp"
 #include "authoring/encoder.hpp"
+#include "startup/format.hpp"
 
 namespace authoring {
 
 using Bytes = std::vector<uint8_t>;
 
-constexpr int kRecordSize = 67;
-constexpr int kMaxSections = 250;
-constexpr int kHeaderSize = 71;
-constexpr int kSectionTitleCapacity = 40;
-constexpr int kDocumentTitleCapacity = 60;
-constexpr uint32_t kMinFileSize = 1029;  // shorter files make the two summed blocks overlap
+// The layout is startup/format.hpp's; these are the names the tool has used for it.
+constexpr int kRecordSize = format::kSectionRecordSize;
+constexpr int kMaxSections = format::kMaxSections;
+constexpr int kHeaderSize = format::kDocumentHeaderSize;
+constexpr int kSectionTitleCapacity = format::kSectionTitleCapacity;
+constexpr int kDocumentTitleCapacity = format::kDocumentTitleCapacity;
+constexpr uint32_t kMinFileSize = format::kMinFileSize;
 
 struct SectionSettings {
   std::string title;  // code page 437, at most 40
@@ -44,7 +46,7 @@ struct DocumentSettings {
   uint8_t backdrop_char = 176;
 };
 
-// The sum of bytes 0 to 511 and N - 517 to N - 6 (N at least 517).
+// format::Checksum of the whole file (at least 517 bytes).
 uint32_t Checksum(const Bytes& file);
 
 // Stub bytes + container + (several sections) filler + trailer. One section gives the
@@ -79,6 +81,7 @@ struct ParsedDocument {
   uint32_t offset = 0;
   bool offset_stamped = false;  // found in the stub rather than given
   bool readable = false;        // the header and every record lie inside the file
+  bool opens = false;           // the viewer shows the file, sound or not; it refuses any other
   uint8_t section_count = 0;
   uint32_t table_position = 0;
   std::string title;

@@ -1,16 +1,16 @@
-// authoring/encoder.cpp - the nibble encoder and the tool's own reading of a block.
+// authoring/encoder.cpp - the nibble encoder, and the reading of a block by the viewer's decoder.
 #include "authoring/encoder.hpp"
 
 #include <algorithm>
 
 #include "authoring/error.hpp"
+#include "decode/nibble_decoder.hpp"
 
 namespace authoring {
 
 namespace {
 
-constexpr uint8_t kEscape = 15;
-constexpr int kMaxWorkingLine = 255;
+constexpr uint8_t kEscape = format::kEscapeNibble;
 
 class NibbleWriter {
  public:
@@ -44,7 +44,7 @@ SymbolTable ChooseSymbols(const std::string& stream) {
     order[i] = i;
   std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return counts[a] > counts[b]; });
   SymbolTable symbols{};
-  for (int i = 0; i < 15; ++i)
+  for (size_t i = 0; i < symbols.size(); ++i)
     symbols[i] = static_cast<uint8_t>(order[i]);
   return symbols;
 }
@@ -63,7 +63,7 @@ EncodedSection EncodeSection(const std::vector<SourceLine>& lines, const std::st
   section.symbols = ChooseSymbols(stream);
   std::array<int, 256> nibble_of;
   nibble_of.fill(-1);
-  for (int i = 14; i >= 0; --i)
+  for (int i = format::kSymbolCount - 1; i >= 0; --i)
     nibble_of[section.symbols[i]] = i;
 
   NibbleWriter writer;
@@ -90,43 +90,23 @@ EncodedSection EncodeSection(const std::vector<SourceLine>& lines, const std::st
 
 DecodedSection DecodeBlock(const uint8_t* block, size_t length, const SymbolTable& symbols) {
   DecodedSection out;
-  std::string current;
-  bool in_escape = false;
-  bool have_high = false;
-  uint8_t high = 0;
-  const auto add = [&](uint8_t c) {
-    if (c != kEndOfLine) {
-      if (static_cast<int>(current.size()) < kMaxWorkingLine)
-        current.push_back(static_cast<char>(c));
-      return;
+  decode::NibbleDecoder decoder;
+  decode::StartDecoding(&decoder, symbols.data());
+  // The viewer's blocks are at most 50000 bytes; a longer one is read in pieces the decoder
+  // takes one after another.
+  constexpr size_t kPiece = format::kSectionBlockSize;
+  for (size_t at = 0; at < length; at += kPiece) {
+    decode::FeedBlock(&decoder, block + at, static_cast<uint32_t>(std::min(kPiece, length - at)));
+    while (decode::DecodeLine(&decoder)) {
+      const platform::TextView line = decoder.CurrentLine;
+      ++out.lines_in_block;
+      out.longest_line = std::max(out.longest_line, line.length);
+      if (static_cast<int>(out.lines.size()) < kMaxLines)
+        out.lines.emplace_back(reinterpret_cast<const char*>(line.chars),
+                               static_cast<size_t>(std::min(line.length, kStoredLineLength)));
     }
-    ++out.lines_in_block;
-    out.longest_line = std::max(out.longest_line, static_cast<int>(current.size()));
-    if (static_cast<int>(out.lines.size()) < kMaxLines)
-      out.lines.push_back(current.substr(0, kStoredLineLength));
-    current.clear();
-  };
-  const auto take = [&](uint8_t n) {
-    if (in_escape) {
-      if (!have_high) {
-        high = static_cast<uint8_t>(n << 4);
-        have_high = true;
-      } else {
-        add(static_cast<uint8_t>(high | n));
-        in_escape = have_high = false;
-      }
-    } else if (n == kEscape) {
-      in_escape = true;
-    } else {
-      add(symbols[n]);
-    }
-  };
-  for (size_t i = 0; i < length; ++i) {
-    take(static_cast<uint8_t>(block[i] >> 4));
-    take(static_cast<uint8_t>(block[i] & 0x0F));
   }
-  // A lone padding escape is how a block with an odd number of nibbles ends.
-  out.unfinished = !current.empty() || have_high;
+  out.unfinished = decode::Unfinished(decoder);
   return out;
 }
 

@@ -11,15 +11,16 @@
 #include <vector>
 
 #include "authoring/text_input.hpp"
+#include "startup/format.hpp"
 
 namespace authoring {
 
-constexpr uint8_t kEndOfLine = 234;
-constexpr int kMaxLines = 790;
-constexpr size_t kMaxBlockSize = 50000;
-constexpr int kStoredLineLength = 81;
+constexpr uint8_t kEndOfLine = format::kEndOfLine;
+constexpr int kMaxLines = format::kMaxLines;
+constexpr size_t kMaxBlockSize = format::kSectionBlockSize;
+constexpr int kStoredLineLength = format::kStoredLineLength;
 
-using SymbolTable = std::array<uint8_t, 15>;
+using SymbolTable = std::array<uint8_t, format::kSymbolCount>;
 
 struct EncodedSection {
   SymbolTable symbols{};
@@ -36,8 +37,8 @@ SymbolTable ChooseSymbols(const std::string& stream);
 // input line for more than 790 lines or a block of more than 50000 bytes.
 EncodedSection EncodeSection(const std::vector<SourceLine>& lines, const std::string& name);
 
-// What a block decodes to, by the viewer's rules: lines after the first 790 are not kept and
-// a stored line holds at most 81 characters. The counts tell what the rules left out.
+// What a block decodes to, by the viewer's own decoder: lines after the first 790 are not kept
+// and a stored line holds at most 81 characters. The counts tell what the rules left out.
 struct DecodedSection {
   std::vector<std::string> lines;
   int lines_in_block = 0;   // line ends in the block, kept or not

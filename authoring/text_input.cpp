@@ -8,12 +8,13 @@
 #include "authoring/cp437_text.hpp"
 #include "authoring/error.hpp"
 #include "platform/cp437.hpp"
+#include "startup/format.hpp"
 
 namespace authoring {
 
 namespace {
 
-constexpr uint8_t kEndOfLine = 234;
+constexpr uint8_t kEndOfLine = format::kEndOfLine;
 constexpr int kTabStop = 8;
 
 std::string CodePointName(uint32_t cp) {

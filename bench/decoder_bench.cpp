@@ -17,10 +17,11 @@
 
 #include "decode/decoder.hpp"
 #include "decode/line_table.hpp"
+#include "startup/format.hpp"
 
 namespace {
 
-constexpr size_t kBlockSize = 50000;
+constexpr size_t kBlockSize = format::kSectionBlockSize;
 
 struct Block {
   std::vector<uint8_t> bytes;

@@ -7,6 +7,8 @@ find_package(nlohmann_json 3 CONFIG REQUIRED)
 target_link_libraries(selfdoc_authoring PUBLIC CLI11::CLI11 PkgConfig::INIH PkgConfig::LIBCRYPTO
   nlohmann_json::nlohmann_json)
 target_compile_definitions(selfdoc_authoring PRIVATE SELFDOC_VERSION="${PROJECT_VERSION}")
+# The tool reads blocks with the viewer's own decoder, a pure module of the core.
+target_sources(selfdoc_authoring PRIVATE ${CMAKE_SOURCE_DIR}/decode/nibble_decoder.cpp)
 
 # The tool shares the viewer's code page 437 table and message escaping; the rest of the core it
 # does not need.

@@ -1,64 +1,25 @@
 // decode/decoder.cpp - the nibble decoder: a section's block into the LineTable.
 //
-// One pass over the block, nibble by nibble. The escape state lives across byte boundaries, and
-// nothing is flushed at the end: an unfinished line or escape is simply not stored.
+// One pass over the block. Nothing is flushed at the end: an unfinished line or escape is
+// simply not stored.
 #include "decode/decoder.hpp"
 
 #include "decode/line_table.hpp"
-#include "platform/text.hpp"
+#include "decode/nibble_decoder.hpp"
 
 namespace decode {
 
-namespace {
-
-struct DecoderState {
-  uint8_t symbols[kSymbolCount];
-  platform::String CurrentLine;
-  bool InEscape = false;
-  bool HaveHighHalf = false;
-  uint8_t HighHalf = 0;
-};
-
-inline void AddSymbol(DecoderState* state, uint8_t c) {
-  if (c == kEndOfLine) {
+void DecodeSection(const uint8_t* block, uint16_t length, const uint8_t* symbols) {
+  NibbleDecoder decoder;
+  StartDecoding(&decoder, symbols);
+  FeedBlock(&decoder, block, length);
+  LineCount = 0;
+  while (DecodeLine(&decoder)) {
     // The table holds 790 lines; a block that would give more keeps its first 790.
     if (LineCount < kMaxLines) {
       ++LineCount;
-      StoreLine(LineCount, state->CurrentLine);
+      StoreLine(LineCount, decoder.CurrentLine);
     }
-    state->CurrentLine.length = 0;
-    return;
-  }
-  state->CurrentLine.Append(c);  // a full line of 255 characters drops c
-}
-
-inline void TakeNibble(DecoderState* state, uint8_t n) {
-  if (state->InEscape) {
-    if (!state->HaveHighHalf) {
-      state->HighHalf = static_cast<uint8_t>(n * 16);
-      state->HaveHighHalf = true;
-    } else {
-      AddSymbol(state, static_cast<uint8_t>(state->HighHalf + n));
-      state->InEscape = false;
-      state->HaveHighHalf = false;
-    }
-  } else if (n == 15) {
-    state->InEscape = true;
-  } else {
-    AddSymbol(state, state->symbols[n]);
-  }
-}
-
-}  // namespace
-
-void DecodeSection(const uint8_t* block, uint16_t length, const uint8_t* symbols) {
-  DecoderState state;
-  for (int i = 0; i < kSymbolCount; ++i)
-    state.symbols[i] = symbols[i];
-  LineCount = 0;
-  for (uint16_t i = 0; i < length; ++i) {
-    TakeNibble(&state, static_cast<uint8_t>(block[i] >> 4));
-    TakeNibble(&state, static_cast<uint8_t>(block[i] & 0x0F));
   }
 }
 

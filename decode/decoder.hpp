@@ -3,13 +3,15 @@
 
 #include <cstdint>
 
+#include "startup/format.hpp"
+
 namespace decode {
 
-constexpr uint8_t kEndOfLine = 234;
-constexpr int kSymbolCount = 15;
+constexpr uint8_t kEndOfLine = format::kEndOfLine;
+constexpr int kSymbolCount = format::kSymbolCount;
 
-// Decodes length bytes of block with the section's 15-byte symbol table into the LineTable
-// (which must be allocated) and sets LineCount.
+// Decodes length bytes of block with the section's SymbolTable into the LineTable (which must
+// be allocated) and sets LineCount.
 void DecodeSection(const uint8_t* block, uint16_t length, const uint8_t* symbols);
 
 }  // namespace decode

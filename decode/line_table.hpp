@@ -7,13 +7,14 @@
 #include <cstdint>
 
 #include "platform/text.hpp"
+#include "startup/format.hpp"
 
 namespace decode {
 
-constexpr int kMaxLines = 790;
-constexpr int kLineEntrySize = 82;
-constexpr int kMaxLineLength = 81;
-constexpr uint32_t kLineTableSize = uint32_t{kMaxLines} * kLineEntrySize;  // 64780
+constexpr int kMaxLines = format::kMaxLines;
+constexpr int kLineEntrySize = format::kLineEntrySize;
+constexpr int kMaxLineLength = format::kStoredLineLength;
+constexpr uint32_t kLineTableSize = format::kLineTableSize;
 
 // The number of lines stored, 0 to 790.
 extern int16_t LineCount;

@@ -22,6 +22,7 @@
 #include "platform/headless/headless.hpp"
 #include "platform/kit.hpp"
 #include "startup/document.hpp"
+#include "startup/format.hpp"
 #include "startup/run_sequence.hpp"
 
 namespace {
@@ -68,15 +69,7 @@ void ReadEverySection() {
 }
 
 void FixChecksum(std::vector<uint8_t>* file) {
-  const size_t n = file->size();
-  if (n < 517) return;
-  uint32_t sum = 0;
-  for (size_t i = 0; i < 512; ++i)
-    sum += (*file)[i];
-  for (size_t i = n - 517; i <= n - 6; ++i)
-    sum += (*file)[i];
-  for (int k = 0; k < 4; ++k)
-    (*file)[n - 4 + k] = static_cast<uint8_t>(sum >> (8 * k));
+  if (file->size() >= format::kLastBlockFromEnd) format::StoreChecksum(file->data(), file->size());
 }
 
 void PushScript(int which) {

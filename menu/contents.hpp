@@ -4,13 +4,14 @@
 #include <cstdint>
 
 #include "platform/text.hpp"
+#include "startup/format.hpp"
 
 namespace menu {
 
 // The pick list's items: one slot of 41 bytes (a length byte and up to 40 characters) for each
 // section title.
-constexpr int kMenuSlots = 250;
-constexpr int kMenuItemCapacity = 40;
+constexpr int kMenuSlots = format::kMaxSections;
+constexpr int kMenuItemCapacity = format::kSectionTitleCapacity;
 constexpr uint32_t kMenuItemsSize = uint32_t{kMenuSlots} * (kMenuItemCapacity + 1);  // 10250
 
 // " ↑↓ to scroll.  Enter to Choose.  Esc to Quit. " in code page 437.

@@ -19,7 +19,7 @@ set -uo pipefail
 # keys.
 max_len_of() {
   case "$(basename "$1")" in
-    document_fuzz | document_tool_fuzz) echo 20000 ;;
+    document_fuzz | document_tool_fuzz | document_diff_fuzz) echo 20000 ;;
     text_input_fuzz) echo 8192 ;;
     *) echo 512 ;;
   esac

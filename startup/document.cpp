@@ -26,9 +26,9 @@ uint16_t BlockLength = 0;
 
 namespace {
 
-constexpr int kDocumentTitleField = 1 + kDocumentTitleCapacity;
-// The one-section block runs from behind the record to the trailer: the file's last 4 bytes.
-constexpr uint32_t kOneSectionOverhead = 1 + kSectionRecordSize + 4;
+constexpr int kDocumentTitleField = format::FieldSize(kDocumentTitleCapacity);
+// The one-section block runs from behind the record to the trailer.
+constexpr uint32_t kOneSectionOverhead = format::kOneSectionOverhead;
 
 uint8_t* section_table_ = nullptr;
 uint8_t* current_section_ = nullptr;
@@ -63,23 +63,20 @@ uint32_t FileSizeOf() {
   return size;
 }
 
-uint16_t U16At(const uint8_t* p) {
-  return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
-
-uint32_t U32At(const uint8_t* p) {
-  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
-
 void ReleaseBlockOf(uint8_t** block) {
   if (*block != nullptr) platform::ReleaseBlock(*block);
   *block = nullptr;
 }
 
+// A colour pair as stored: foreground, then background.
+platform::ColorPair ColorsAt(const uint8_t* p) {
+  return {p[0], p[1]};
+}
+
 void CopySectionSettings(const uint8_t* record) {
   PrintEnabled = record[kRecordPrintEnabled];
-  TextColors = {record[kRecordTextColors], record[kRecordTextColors + 1]};
-  StatusColors = {record[kRecordStatusColors], record[kRecordStatusColors + 1]};
+  TextColors = ColorsAt(record + kRecordTextColors);
+  StatusColors = ColorsAt(record + kRecordStatusColors);
 }
 
 }  // namespace
@@ -119,9 +116,9 @@ void ReadDocumentHeader() {
   for (uint32_t i = 0; i < kSectionTableSize; ++i)
     section_table_[i] = 0;
 
-  uint8_t position[4];
-  ReadExactly(position, 4);
-  table_position_ = U32At(position);
+  uint8_t position[format::kHeaderDocumentTitle - format::kHeaderTablePosition];
+  ReadExactly(position, sizeof position);
+  table_position_ = format::U32At(position);
   uint8_t title[kDocumentTitleField];
   ReadExactly(title, kDocumentTitleField);
   DocumentTitle.Assign(platform::FieldText(title, kDocumentTitleCapacity));
@@ -139,7 +136,7 @@ void ReadDocumentHeader() {
   for (int i = 0; i < SectionCount; ++i)
     ReadExactly(section_table_ + i * kSectionRecordSize, kSectionRecordSize);
   for (int i = 1; i <= SectionCount; ++i)
-    if (U16At(SectionRecordAt(i) + kRecordBlockSize) > kSectionBlockSize)
+    if (format::U16At(SectionRecordAt(i) + kRecordBlockSize) > kSectionBlockSize)
       Refuse("a section's block is larger than 50000 bytes");
 }
 
@@ -164,8 +161,8 @@ void MakeSectionCurrent(int i) {
   for (int k = 0; k < kSectionRecordSize; ++k)
     current_section_[k] = record[k];
   CopySectionSettings(current_section_);
-  BlockPosition = U32At(current_section_ + kRecordBlockPosition);
-  BlockSize = U16At(current_section_ + kRecordBlockSize);
+  BlockPosition = format::U32At(current_section_ + kRecordBlockPosition);
+  BlockSize = format::U16At(current_section_ + kRecordBlockSize);
 }
 
 void ReleaseCurrentSection() {

@@ -10,28 +10,30 @@
 #include "platform/console.hpp"
 #include "platform/files.hpp"
 #include "platform/text.hpp"
+#include "startup/format.hpp"
 
 namespace startup {
 
-constexpr int kSectionRecordSize = 67;
-constexpr int kMaxSections = 250;
-constexpr uint32_t kSectionTableSize = uint32_t{kMaxSections} * kSectionRecordSize;  // 16750
-constexpr uint32_t kSectionBlockSize = 50000;
-constexpr int kSectionTitleCapacity = 40;
-constexpr int kDocumentTitleCapacity = 60;
-
-// Offsets inside a SectionRecord.
-constexpr int kRecordTitle = 0;
-constexpr int kRecordSymbols = 41;
-constexpr int kRecordBlockPosition = 56;
-constexpr int kRecordBlockSize = 60;
-constexpr int kRecordPrintEnabled = 62;
-constexpr int kRecordTextColors = 63;
-constexpr int kRecordStatusColors = 65;
+// The container's layout lives in startup/format.hpp; these are its names as the reader has
+// always used them.
+constexpr int kSectionRecordSize = format::kSectionRecordSize;
+constexpr int kMaxSections = format::kMaxSections;
+constexpr uint32_t kSectionTableSize = format::kSectionTableSize;
+constexpr uint32_t kSectionBlockSize = format::kSectionBlockSize;
+constexpr int kSectionTitleCapacity = format::kSectionTitleCapacity;
+constexpr int kDocumentTitleCapacity = format::kDocumentTitleCapacity;
+constexpr int kRecordTitle = format::kRecordTitle;
+constexpr int kRecordSymbols = format::kRecordSymbols;
+constexpr int kRecordBlockPosition = format::kRecordBlockPosition;
+constexpr int kRecordBlockSize = format::kRecordBlockSize;
+constexpr int kRecordPrintEnabled = format::kRecordPrintEnabled;
+constexpr int kRecordTextColors = format::kRecordTextColors;
+constexpr int kRecordStatusColors = format::kRecordStatusColors;
 
 // Exit codes of a refused document (the I/O errors' own numbers are used for failed operations):
 // the file ends inside the count, the header or a record; the document lies outside the limits
-// of the buffers (no sections, more than 250, a block over 50000 bytes, a table past the end).
+// of the buffers (no sections, more than kMaxSections, a block over kSectionBlockSize bytes, a
+// table past the end).
 constexpr int kShortReadExit = 200;
 constexpr int kDamagedDocumentExit = 201;
 
@@ -62,11 +64,11 @@ void CloseDocument();
 
 // Record i (1 to SectionCount) of the SectionTable; null when there is no such record.
 const uint8_t* SectionRecordAt(int i);
-// The title field of a record, at most 40 characters.
+// The title field of a record, at most kSectionTitleCapacity characters.
 platform::TextView SectionTitle(const uint8_t* record);
-// The current section's record (67 bytes), null when there is none.
+// The current section's record (kSectionRecordSize bytes), null when there is none.
 const uint8_t* CurrentSection();
-// The current section's 15-byte SymbolTable.
+// The current section's SymbolTable (format::kSymbolCount bytes).
 const uint8_t* CurrentSymbols();
 
 // The block read by ReadSectionBlock (BlockLength bytes), null when released.

@@ -17,28 +17,36 @@ namespace startup {
 namespace {
 
 struct OffsetStamp {
-  uint8_t marker[16];
+  uint8_t marker[format::kDocumentOffsetMarkerSize];
   uint8_t value[4];  // bytes rather than a u32, so the stamp needs no alignment
+};
+static_assert(sizeof(OffsetStamp) == format::kDocumentOffsetStampSize);
+
+// The stamp and, right behind it, the stub's name for itself.
+struct StubRecord {
+  OffsetStamp stamp;
   char identity[kStubIdentitySize];
 };
+static_assert(sizeof(StubRecord) == format::kDocumentOffsetStampSize + kStubIdentitySize);
 static_assert(sizeof "selfdoc-viewer " SELFDOC_STUB_VERSION
                      " " SELFDOC_STUB_TARGET <= kStubIdentitySize,
               "the stub's identity has 48 bytes");
 
 // Each byte is taken as a constant, so the marker itself is not emitted a second time.
 #define M(i) kDocumentOffsetMarker[i]
-const volatile OffsetStamp kStamp = {{M(0), M(1), M(2), M(3), M(4), M(5), M(6), M(7), M(8), M(9),
-                                      M(10), M(11), M(12), M(13), M(14), M(15)},
-                                     {0, 0, 0, 0},
-                                     "selfdoc-viewer " SELFDOC_STUB_VERSION
-                                     " " SELFDOC_STUB_TARGET};
+const volatile StubRecord kStub = {{{M(0), M(1), M(2), M(3), M(4), M(5), M(6), M(7), M(8), M(9),
+                                     M(10), M(11), M(12), M(13), M(14), M(15)},
+                                    {0, 0, 0, 0}},
+                                   "selfdoc-viewer " SELFDOC_STUB_VERSION " " SELFDOC_STUB_TARGET};
 #undef M
 
 }  // namespace
 
 uint32_t StampedDocumentOffset() {
-  return uint32_t{kStamp.value[0]} | uint32_t{kStamp.value[1]} << 8 |
-         uint32_t{kStamp.value[2]} << 16 | uint32_t{kStamp.value[3]} << 24;
+  // Copied out first: the stamp is volatile, the reader takes plain bytes.
+  const volatile uint8_t* stamped = kStub.stamp.value;
+  const uint8_t value[4] = {stamped[0], stamped[1], stamped[2], stamped[3]};
+  return format::U32At(value);
 }
 
 }  // namespace startup

@@ -11,10 +11,11 @@
 
 #include <cstdint>
 
+#include "startup/format.hpp"
+
 namespace startup {
 
-inline constexpr uint8_t kDocumentOffsetMarker[16] = {0x89, 's', 'e', 'l', 'f', 'd', 'o', 'c',
-                                                      '-',  'o', 'f', 'f', 's', 'e', 't', 0x1A};
+inline constexpr const uint8_t (&kDocumentOffsetMarker)[16] = format::kDocumentOffsetMarker;
 
 inline constexpr int kStubIdentitySize = 48;
 inline constexpr char kStubIdentityPrefix[] = "selfdoc-viewer ";

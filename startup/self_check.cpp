@@ -12,16 +12,16 @@
 #include "platform/files.hpp"
 #include "platform/kit.hpp"
 #include "platform/system.hpp"
+#include "startup/format.hpp"
 #include "viewer/message_box.hpp"
 
 namespace startup {
 
 namespace {
 
-constexpr uint32_t kBlockSize = 512;
-constexpr uint32_t kTrailerSize = 4;
-// The last block starts this far before the end, so that it stops one byte short of the trailer.
-constexpr uint32_t kLastBlockFromEnd = 517;
+using format::kLastBlockFromEnd;
+using format::kTrailerSize;
+constexpr uint32_t kBlockSize = format::kChecksumBlockSize;
 constexpr int32_t kProgressWaitMs = 1000;
 constexpr int32_t kFailureWaitMs = 10000;
 
@@ -52,13 +52,6 @@ uint32_t SizeOf(const CheckedFile& f) {
   if (size < kLastBlockFromEnd)
     platform::FailProgram(EIO, f.path, "the file is too short to hold a checksum");
   return size;
-}
-
-uint32_t Sum(const uint8_t* bytes, uint32_t count) {
-  uint32_t sum = 0;
-  for (uint32_t i = 0; i < count; ++i)
-    sum += bytes[i];
-  return sum;
 }
 
 }  // namespace
@@ -97,14 +90,13 @@ void SelfCheck(const char* program_path, bool quiet) {
 
   uint32_t size = SizeOf(f);
   ReadExactly(f, size - kTrailerSize, buffer, kTrailerSize);
-  const uint32_t expected = uint32_t{buffer[0]} | uint32_t{buffer[1]} << 8 |
-                            uint32_t{buffer[2]} << 16 | uint32_t{buffer[3]} << 24;
+  const uint32_t expected = format::U32At(buffer);
 
   ReadExactly(f, 0, buffer, kBlockSize);
-  uint32_t sum = Sum(buffer, kBlockSize);
+  uint32_t sum = format::SumBlock(buffer);
   size = SizeOf(f);
   ReadExactly(f, size - kLastBlockFromEnd, buffer, kBlockSize);
-  sum += Sum(buffer, kBlockSize);
+  sum += format::SumBlock(buffer);
 
   error = platform::CloseFile(&f.file);
   if (error != 0) FailOn(f, error);

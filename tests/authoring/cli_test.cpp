@@ -13,6 +13,7 @@
 #include "decode/line_table.hpp"
 #include "platform/headless/headless.hpp"
 #include "startup/document.hpp"
+#include "startup/format.hpp"
 #include "tests/authoring/test_files.hpp"
 
 namespace {
@@ -53,6 +54,15 @@ class SelfdocTest : public ::testing::Test {
     EXPECT_EQ(found, names);
   }
 
+  // The fake stub becomes a genuine one for verify run as dir_/selfdoc: its hash is in the
+  // table beside that tool.
+  void MakeTheFakeStubGenuine() {
+    std::vector<uint8_t> stub = authoring_test::FakeStub();
+    WriteFile(dir_ / "selfdoc", "");
+    WriteFile(dir_ / "selfdoc-stubs.sha256",
+              authoring::Sha256Hex(stub.data(), stub.size()) + " test 1.0 stub\n");
+  }
+
   TempDir dir_;
 };
 
@@ -89,17 +99,25 @@ TEST_F(SelfdocTest, ExtractGivesTheTextBack) {
   ASSERT_EQ(
       Build({"-o", dir_ / "doc", dir_ / "intro.txt", dir_ / "usage.txt", dir_ / "glyphs.txt"}).code,
       0);
-  EXPECT_EQ(Run({"extract", dir_ / "doc"}).out, "Welcome.\nSecond line.\n");
-  EXPECT_EQ(Run({"extract", dir_ / "doc", "--section", "2"}).out,
-            "Use it  well.\nNo line end at the end\n");
-  EXPECT_EQ(Run({"extract", dir_ / "doc", "--section", "3"}).out, "caf\xC3\xA9 \xE2\x94\x80\n");
-  EXPECT_EQ(Run({"extract", dir_ / "doc", "--section", "3", "--raw"}).out, "caf\x82 \xC4\n");
-  ASSERT_EQ(Run({"extract", dir_ / "doc", "--section", "2", "-o", dir_ / "out.txt"}).code, 0);
+  // Each extract succeeds silently: exit 0, the text on standard output and nothing else.
+  auto extract = [&](std::vector<std::string> options) {
+    options.insert(options.begin(), {"extract", dir_ / "doc"});
+    Result r = Run(options);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    return r.out;
+  };
+  EXPECT_EQ(extract({}), "Welcome.\nSecond line.\n");
+  EXPECT_EQ(extract({"--section", "2"}), "Use it  well.\nNo line end at the end\n");
+  EXPECT_EQ(extract({"--section", "3"}), "caf\xC3\xA9 \xE2\x94\x80\n");
+  EXPECT_EQ(extract({"--section", "3", "--raw"}), "caf\x82 \xC4\n");
+  EXPECT_EQ(extract({"--section", "2", "-o", dir_ / "out.txt"}), "");
   std::vector<uint8_t> written = ReadBytes(dir_ / "out.txt");
   EXPECT_EQ(std::string(written.begin(), written.end()), "Use it  well.\nNo line end at the end\n");
   Result none = Run({"extract", dir_ / "doc", "--section", "4"});
   EXPECT_EQ(none.code, authoring::kExitError);
-  EXPECT_NE(none.err.find("no section 4"), std::string::npos) << none.err;
+  EXPECT_EQ(none.out, "");
+  EXPECT_EQ(none.err, "selfdoc: " + (dir_ / "doc") + ": has no section 4 (sections 1 to 3)\n");
 }
 
 TEST_F(SelfdocTest, ManifestSettings) {
@@ -118,6 +136,7 @@ TEST_F(SelfdocTest, ManifestSettings) {
   Result b = Build({"-o", dir_ / "doc", "--manifest", dir_ / "doc.ini"});
   ASSERT_EQ(b.code, 0) << b.err;
   Result r = Run({"inspect", dir_ / "doc"});
+  ASSERT_EQ(r.code, 0) << r.err;
   for (const char* expected :
        {"DocumentTitle: \"From the manifest\"\n", "TitleColors: 15 on 4 (white on red)\n",
         "BackdropChar: 219", "section 1: \"Introduction\"\n", "TextColors: 7 on 0",
@@ -330,15 +349,14 @@ struct DamageCase {
   const char* name;
   std::function<void(std::vector<uint8_t>*)> damage;
   const char* says;
+  // The header and every record lie inside the file: inspect shows them (exit 0) and extract
+  // still gives section 2, whose block is untouched.
+  bool readable;
 };
 
 TEST_F(SelfdocTest, VerifyGoodAndDamagedFiles) {
   ASSERT_EQ(Build({"-o", dir_ / "doc", dir_ / "intro.txt", dir_ / "usage.txt"}).code, 0);
-  // The fake stub is made a genuine one: its hash is in the table beside a tool.
-  std::vector<uint8_t> stub = authoring_test::FakeStub();
-  WriteFile(dir_ / "selfdoc", "");
-  WriteFile(dir_ / "selfdoc-stubs.sha256",
-            authoring::Sha256Hex(stub.data(), stub.size()) + " test 1.0 stub\n");
+  MakeTheFakeStubGenuine();
   Result good = Run({"verify", dir_ / "doc"}, dir_ / "selfdoc");
   EXPECT_EQ(good.code, 0) << good.out;
   EXPECT_NE(good.out.find(": structure: sound (2 sections"), std::string::npos) << good.out;
@@ -347,18 +365,25 @@ TEST_F(SelfdocTest, VerifyGoodAndDamagedFiles) {
 
   const std::vector<uint8_t> original = ReadBytes(dir_ / "doc");
   const size_t n = original.size();
-  const size_t table = original[1001] | original[1002] << 8;
+  constexpr size_t kCount = 1000 + format::kSectionCount;  // DocumentOffset 1000
+  constexpr size_t kTable = 1000 + format::kHeaderTablePosition;
+  const size_t table = format::U32At(original.data() + kTable);
   const DamageCase cases[] = {
-      {"a changed trailer", [&](auto* f) { (*f)[n - 1] ^= 1; }, "checksum does not hold"},
-      {"a changed summed byte", [&](auto* f) { (*f)[n - 6] ^= 1; }, "checksum does not hold"},
-      {"the file cut short", [&](auto* f) { f->resize(n - 20); }, "runs past the end"},
-      {"SectionCount 0", [&](auto* f) { (*f)[1000] = 0; }, "SectionCount is 0"},
-      {"SectionCount 251", [&](auto* f) { (*f)[1000] = 251; }, "at most 250"},
-      {"a block past the end", [&](auto* f) { (*f)[table + 59] = 0x7F; }, "section 1: the block"},
-      {"a block over 50000 bytes", [&](auto* f) { (*f)[table + 61] = 0xC4; }, "larger than 50000"},
-      {"the table past the end", [&](auto* f) { (*f)[1003] = 0x10; }, "section table"},
-      {"a file of zeros", [&](auto* f) { f->assign(5000, 0); }, "no stamped DocumentOffset"},
-      {"an empty file", [&](auto* f) { f->clear(); }, "no stamped DocumentOffset"},
+      {"a changed trailer", [&](auto* f) { (*f)[n - 1] ^= 1; }, "checksum does not hold", true},
+      {"a changed summed byte",  // section 2's StatusColors, in the table after the blocks
+       [&](auto* f) { (*f)[n - 6] ^= 1; }, "checksum does not hold", true},
+      {"the file cut short", [&](auto* f) { f->resize(n - 20); }, "runs past the end", false},
+      {"SectionCount 0", [&](auto* f) { (*f)[kCount] = 0; }, "SectionCount is 0", false},
+      {"SectionCount 251", [&](auto* f) { (*f)[kCount] = 251; }, "at most 250", false},
+      {"a block past the end",
+       [&](auto* f) { (*f)[table + format::kRecordBlockPosition + 3] = 0x7F; },
+       "section 1: the block", true},
+      {"a block over 50000 bytes",
+       [&](auto* f) { (*f)[table + format::kRecordBlockSize + 1] = 0xC4; }, "larger than 50000",
+       true},
+      {"the table past the end", [&](auto* f) { (*f)[kTable + 2] = 0x10; }, "section table", false},
+      {"a file of zeros", [&](auto* f) { f->assign(5000, 0); }, "no stamped DocumentOffset", false},
+      {"an empty file", [&](auto* f) { f->clear(); }, "no stamped DocumentOffset", false},
   };
   for (const DamageCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -369,9 +394,29 @@ TEST_F(SelfdocTest, VerifyGoodAndDamagedFiles) {
     EXPECT_EQ(r.code, authoring::kExitError);
     EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(": not sound\n"), std::string::npos) << r.out;
-    // inspect and extract read the same file without harm.
-    Run({"inspect", dir_ / "bad"});
-    Run({"extract", dir_ / "bad", "--section", "2"});
+    // inspect lists the same problem; extract refuses the file with it, and --force writes what
+    // can be read of a file that can be read.
+    Result inspect = Run({"inspect", dir_ / "bad"});
+    EXPECT_EQ(inspect.code, c.readable ? 0 : authoring::kExitError);
+    EXPECT_EQ(inspect.err, "");
+    const size_t problem = inspect.out.find("\nproblem: ");
+    ASSERT_NE(problem, std::string::npos) << inspect.out;
+    EXPECT_NE(inspect.out.find(c.says, problem), std::string::npos) << inspect.out;
+    Result extract = Run({"extract", dir_ / "bad", "--section", "2"});
+    EXPECT_EQ(extract.code, authoring::kExitError);
+    EXPECT_EQ(extract.out, "");
+    EXPECT_EQ(extract.err.rfind("selfdoc: " + (dir_ / "bad") + ": ", 0), 0u) << extract.err;
+    EXPECT_NE(extract.err.find(c.says), std::string::npos) << extract.err;
+    Result forced = Run({"extract", dir_ / "bad", "--section", "2", "--force"});
+    if (c.readable) {
+      EXPECT_EQ(forced.code, 0) << forced.err;
+      EXPECT_EQ(forced.out, "Use it  well.\nNo line end at the end\n");
+      EXPECT_EQ(forced.err.rfind("selfdoc: warning: " + (dir_ / "bad") + ": is damaged: ", 0), 0u)
+          << forced.err;
+    } else {
+      EXPECT_EQ(forced.code, authoring::kExitError);
+      EXPECT_EQ(forced.out, "");
+    }
   }
 }
 
@@ -380,22 +425,50 @@ TEST_F(SelfdocTest, VerifyGoodAndDamagedFiles) {
 TEST_F(SelfdocTest, HostileFilesNeverCrashTheReaders) {
   ASSERT_EQ(Build({"-o", dir_ / "doc", dir_ / "intro.txt", dir_ / "usage.txt"}).code, 0);
   ASSERT_EQ(Build({"-o", dir_ / "one", dir_ / "usage.txt"}).code, 0);
+  MakeTheFakeStubGenuine();
   for (const char* name : {"doc", "one"}) {
     const std::vector<uint8_t> original = ReadBytes(dir_ / name);
-    std::vector<std::vector<uint8_t>> variants;
+    // Each variant with whether the check may still pass: only when no summed byte changed.
+    // The document lies past the first summed block, and the byte before the trailer is the
+    // only one of it that is not summed.
+    std::vector<std::pair<std::vector<uint8_t>, bool>> variants;
+    const size_t unsummed = original.size() - 5;
     for (size_t at = 1000; at < original.size(); ++at)
       for (uint8_t value : {0x00, 0xFF}) {
-        variants.push_back(original);
-        variants.back()[at] = value;
+        variants.emplace_back(original, original[at] == value || at == unsummed);
+        variants.back().first[at] = value;
       }
     for (size_t length = 0; length < original.size(); length += 7)
-      variants.emplace_back(original.begin(), original.begin() + static_cast<ptrdiff_t>(length));
-    for (const auto& v : variants) {
-      WriteFile(dir_ / "bad", std::string(v.begin(), v.end()));
-      Result verify = Run({"verify", dir_ / "bad"});
-      EXPECT_TRUE(verify.code == 0 || verify.code == authoring::kExitError);
-      Run({"inspect", dir_ / "bad"});
-      Run({"extract", dir_ / "bad", "--section", "2"});
+      variants.emplace_back(
+          std::vector<uint8_t>(original.begin(), original.begin() + static_cast<ptrdiff_t>(length)),
+          false);
+    const std::string bad = dir_ / "bad";
+    for (const auto& [v, sum_kept] : variants) {
+      WriteFile(bad, std::string(v.begin(), v.end()));
+      Result verify = Run({"verify", bad}, dir_ / "selfdoc");
+      if (!sum_kept) {
+        EXPECT_EQ(verify.code, authoring::kExitError) << verify.out;
+        EXPECT_TRUE(verify.out.ends_with(": not sound\n")) << verify.out;
+      } else if (v == original) {
+        EXPECT_EQ(verify.code, 0) << verify.out;
+      }
+      // inspect says why it cannot show the whole file; extract gives text or one message.
+      Result inspect = Run({"inspect", bad});
+      EXPECT_EQ(inspect.err, "");
+      if (inspect.code != 0) {
+        EXPECT_EQ(inspect.code, authoring::kExitError);
+        EXPECT_NE(inspect.out.find("\nproblem: "), std::string::npos) << inspect.out;
+      }
+      Result extract = Run({"extract", bad, "--section", "2"});
+      if (extract.code == 0) {
+        EXPECT_EQ(inspect.code, 0) << "extract read what inspect could not";
+        EXPECT_EQ(extract.err, "");
+      } else {
+        EXPECT_EQ(extract.code, authoring::kExitError);
+        EXPECT_EQ(extract.out, "");
+        EXPECT_EQ(extract.err.rfind("selfdoc: " + bad + ": ", 0), 0u) << extract.err;
+        EXPECT_EQ(extract.err.find('\n'), extract.err.size() - 1) << extract.err;
+      }
     }
   }
 }
@@ -403,7 +476,7 @@ TEST_F(SelfdocTest, HostileFilesNeverCrashTheReaders) {
 TEST_F(SelfdocTest, OneSectionDamage) {
   ASSERT_EQ(Build({"-o", dir_ / "doc", dir_ / "intro.txt"}).code, 0);
   std::vector<uint8_t> f = ReadBytes(dir_ / "doc");
-  f.resize(1000 + 70);  // shorter than DocumentOffset + 72
+  f.resize(1000 + format::kOneSectionOverhead - 2);  // shorter than DocumentOffset + 72
   WriteFile(dir_ / "bad", std::string(f.begin(), f.end()));
   Result r = Run({"verify", dir_ / "bad"});
   EXPECT_EQ(r.code, authoring::kExitError);

@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "startup/format.hpp"
+#include "tests/support/document_builder.hpp"
+
 namespace authoring_test {
 
 // A throw-away folder, removed with everything in it.
@@ -42,10 +45,7 @@ inline std::vector<uint8_t> ReadBytes(const std::string& path) {
 // A stub of 1000 bytes as the build leaves it: the marker, the stamped size (1000 = E8 03 00
 // 00), then zeros.
 inline std::vector<uint8_t> FakeStub() {
-  std::vector<uint8_t> stub = {0x89, 's', 'e', 'l', 'f', 'd',  'o',  'c',  '-',  'o',
-                               'f',  'f', 's', 'e', 't', 0x1A, 0xE8, 0x03, 0x00, 0x00};
-  stub.resize(1000, 0);
-  return stub;
+  return test_support::MarkedStub(1000);
 }
 
 inline void WriteStub(const std::string& path) {
@@ -55,12 +55,7 @@ inline void WriteStub(const std::string& path) {
 
 // The file's sum by the self-check's rule: bytes 0 to 511 and N - 517 to N - 6.
 inline uint32_t SumByTheRule(const std::vector<uint8_t>& f) {
-  uint32_t sum = 0;
-  for (size_t i = 0; i < 512; ++i)
-    sum += f[i];
-  for (size_t i = f.size() - 517; i <= f.size() - 6; ++i)
-    sum += f[i];
-  return sum;
+  return format::Checksum(f.data(), f.size());
 }
 
 }  // namespace authoring_test

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # tests/e2e/hostile_e2e.sh - damaged and hostile documents through the real viewer in tmux.
 #
-# Every case of hostile_documents.py is appended to the viewer stub and run in an 80 x 25 pane:
-# it is shown, or refused with one line on standard error and a non-zero status; no signal ends
-# it, a sanitizer build reports nothing, and the terminal is given back as it was. The test
-# command runs this script in the sanitizer build too, where the stub checks every access.
+# Every case of tests/e2e/hostile_documents.cpp is appended to the viewer stub and run in an
+# 80 x 25 pane: it is shown, or refused with one line on standard error and a non-zero status;
+# no signal ends it, a sanitizer build reports nothing, and the terminal is given back as it
+# was. The test command runs this script in the sanitizer build too, where the stub checks every
+# access.
 #
 # Usage: hostile_e2e.sh BUILD_DIR [SOURCE_DIR]
 set -uo pipefail
@@ -13,9 +14,9 @@ name=hostile_e2e
 build=$(cd "${1:-build}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/tmux_harness.sh"
-skip_unless_installed tmux python3
+skip_unless_installed tmux
 stub="$build/selfdoc-viewer"
-skip_unless_built "$stub"
+skip_unless_built "$stub" "$build/hostile_documents"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/hostile-e2e.XXXXXX")
 trap harness_cleanup EXIT
@@ -116,7 +117,7 @@ check_case_screen() {
 
 case_number=0
 docs="$work/docs"
-if ! python3 "$here/hostile_documents.py" cases "$stub" "$docs" >"$work/table"; then
+if ! "$build/hostile_documents" cases "$stub" "$docs" >"$work/table"; then
   echo "$name: the document generator failed" >&2
   exit 1
 fi

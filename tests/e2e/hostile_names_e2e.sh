@@ -17,7 +17,7 @@ stub="$build/selfdoc-viewer"
 tool="$build/selfdoc"
 source "$here/tmux_harness.sh"
 skip_unless_installed tmux python3
-skip_unless_built "$stub" "$tool"
+skip_unless_built "$stub" "$tool" "$build/hostile_documents"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/hostile-names-e2e.XXXXXX")
 trap harness_cleanup EXIT
@@ -86,7 +86,7 @@ done
 
 # The viewer under the hostile name, with a document that has no sections: one line naming its
 # own file.
-python3 "$here/hostile_documents.py" cases "$stub" "$work/docs" >/dev/null || fail_stop "the document generator failed"
+"$build/hostile_documents" cases "$stub" "$work/docs" >/dev/null || fail_stop "the document generator failed"
 cp "$work/docs/one-count-0" "$work/$hostile" && chmod +x "$work/$hostile"
 start_server
 run_in_pane viewer "$work/run" "$work/$hostile"

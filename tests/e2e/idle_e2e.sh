@@ -15,16 +15,16 @@ build=$(cd "${1:-build}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 stub="$build/selfdoc-viewer"
 source "$here/tmux_harness.sh"
-skip_unless_installed tmux python3
+skip_unless_installed tmux
+skip_unless_built "$build/hostile_documents"
 if [[ ! -x "$stub" || ! -r /proc/self/stat ]]; then
-  echo "$name: skipped: $stub is not built, or there is no /proc" >&2
-  exit 0
+  skip "$stub is not built, or there is no /proc"
 fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/idle-e2e.XXXXXX")
 trap harness_cleanup EXIT
 start_server
-python3 "$here/hostile_documents.py" cases "$stub" "$work/docs" >/dev/null || {
+"$build/hostile_documents" cases "$stub" "$work/docs" >/dev/null || {
   echo "$name: the document generator failed" >&2
   exit 1
 }

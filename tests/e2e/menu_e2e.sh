@@ -10,15 +10,9 @@ name=menu_e2e
 build=$(cd "${1:?usage: menu_e2e.sh BUILD_DIR [SOURCE_DIR]}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 selfdoc="$build/selfdoc"
-if [[ ! -x "$selfdoc" ]]; then
-  echo "menu_e2e: SKIPPED: the authoring tool $selfdoc is not built, so no document can be made"
-  exit 0
-fi
-if ! command -v tmux >/dev/null 2>&1; then
-  echo "menu_e2e: tmux is needed for this test" >&2
-  exit 1
-fi
 source "$here/tmux_harness.sh"
+skip_unless_built "$selfdoc"
+skip_unless_installed tmux
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/selfdoc-menu-e2e.XXXXXX")
 trap harness_cleanup EXIT

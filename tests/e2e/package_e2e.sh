@@ -10,13 +10,13 @@ build=$(cd "${1:-build}" && pwd)
 for program in "$build/selfdoc" "$build/selfdoc-viewer"; do
   if [[ ! -x "$program" ]]; then
     echo "package_e2e: skipped: $program is not built" >&2
-    exit 0
+    exit 77
   fi
 done
 for command in cpack dpkg-deb; do
   if ! command -v "$command" >/dev/null 2>&1; then
     echo "package_e2e: skipped: $command is not installed" >&2
-    exit 0
+    exit 77
   fi
 done
 

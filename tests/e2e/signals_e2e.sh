@@ -20,15 +20,15 @@ build=$(cd "${1:-build}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 stub="$build/selfdoc-viewer"
 source "$here/tmux_harness.sh"
-skip_unless_installed tmux python3
-skip_unless_built "$stub"
+skip_unless_installed tmux
+skip_unless_built "$stub" "$build/hostile_documents"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/signals-e2e.XXXXXX")
 trap harness_cleanup EXIT
 start_server
 
 # A menu of three sections with printing on (multi-plain): section 1 has 30 lines.
-python3 "$here/hostile_documents.py" cases "$stub" "$work/docs" >/dev/null || {
+"$build/hostile_documents" cases "$stub" "$work/docs" >/dev/null || {
   echo "$name: the document generator failed" >&2
   exit 1
 }

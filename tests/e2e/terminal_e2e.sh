@@ -12,9 +12,9 @@ name=terminal_e2e
 build=$(cd "${1:?usage: terminal_e2e.sh BUILD_DIR [SOURCE_DIR]}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 demo=$build/kit_demo
-[[ -x "$demo" ]] || { echo "FAIL: $demo is not built"; exit 1; }
-command -v tmux >/dev/null || { echo "FAIL: tmux is not installed (scripts/install-deps.sh)"; exit 1; }
 source "$here/tmux_harness.sh"
+skip_unless_built "$demo"
+skip_unless_installed tmux
 
 work=$(mktemp -d)
 trap harness_cleanup EXIT

@@ -10,9 +10,10 @@ socket="selfdoc-$name-$$"
 tmx() { tmux -L "$socket" "$@"; }
 failures=0
 
+# Exit status 77 tells CTest the script could not run: it shows as skipped, never as passed.
 skip() {
   echo "$name: skipped: $*" >&2
-  exit 0
+  exit 77
 }
 skip_unless_built() {
   local program

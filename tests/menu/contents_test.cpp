@@ -14,6 +14,8 @@
 #include "platform/headless/headless.hpp"
 #include "platform/kit.hpp"
 #include "startup/document.hpp"
+#include "startup/format.hpp"
+#include "tests/support/document_builder.hpp"
 
 namespace {
 
@@ -25,10 +27,10 @@ constexpr uint32_t kOffset = 100;
 
 const std::string kHint = " \x18\x19 to scroll.  Enter to Choose.  Esc to Quit. ";
 
-constexpr uint8_t kEndOfLine = 234;
+constexpr uint8_t kEndOfLine = format::kEndOfLine;
 // Nibble 0 ends a line; nibbles 1 to 14 stand for these characters, anything else is escaped.
-constexpr uint8_t kSymbols[15] = {kEndOfLine, ' ', 'e', 't', 'a', 'o', 'i', 'n',
-                                  's',        'r', 'h', 'l', 'c', 'd', 'u'};
+constexpr test_support::Symbols kSymbols = {kEndOfLine, ' ', 'e', 't', 'a', 'o', 'i', 'n',
+                                            's',        'r', 'h', 'l', 'c', 'd', 'u'};
 
 struct Section {
   std::string title;
@@ -43,88 +45,34 @@ struct DocumentSpec {
   std::vector<Section> sections;
 };
 
-void PutU16(std::vector<uint8_t>* out, size_t at, uint32_t v) {
-  (*out)[at] = static_cast<uint8_t>(v);
-  (*out)[at + 1] = static_cast<uint8_t>(v >> 8);
-}
-
-void PutU32(std::vector<uint8_t>* out, size_t at, uint32_t v) {
-  PutU16(out, at, v & 0xFFFF);
-  PutU16(out, at + 2, v >> 16);
-}
-
-// A string field of 1 + capacity bytes; the bytes behind the text are filled with junk that the
-// reader must not show.
-void PutField(std::vector<uint8_t>* out, size_t at, const std::string& text, int capacity) {
-  (*out)[at] = static_cast<uint8_t>(text.size());
-  for (int i = 0; i < capacity; ++i)
-    (*out)[at + 1 + i] = i < static_cast<int>(text.size()) ? static_cast<uint8_t>(text[i]) : '#';
-}
-
-// The 4-bit code: a symbol's nibble, or 15 and the byte's two halves.
-std::vector<uint8_t> Encode(const std::vector<std::string>& lines) {
-  std::vector<uint8_t> nibbles;
-  auto put = [&](uint8_t c) {
-    for (int n = 0; n < 15; ++n) {
-      if (kSymbols[n] == c) {
-        nibbles.push_back(static_cast<uint8_t>(n));
-        return;
-      }
-    }
-    nibbles.push_back(15);
-    nibbles.push_back(c >> 4);
-    nibbles.push_back(c & 15);
-  };
-  for (const std::string& line : lines) {
-    for (char ch : line)
-      put(static_cast<uint8_t>(ch));
-    put(kEndOfLine);
-  }
-  if (nibbles.size() % 2 != 0) nibbles.push_back(1);  // a space after the last line: not stored
-  std::vector<uint8_t> block;
-  for (size_t i = 0; i < nibbles.size(); i += 2)
-    block.push_back(static_cast<uint8_t>(nibbles[i] << 4 | nibbles[i + 1]));
-  return block;
-}
-
+// A multi-section file behind a program part of kOffset bytes; the bytes behind each title are
+// '#', which the reader must not show.
 std::vector<uint8_t> BuildDocument(const DocumentSpec& spec) {
-  std::vector<uint8_t> file(kOffset, 0x90);
-  const size_t header = file.size();
-  file.resize(header + 71, 0);
-  file[header] = static_cast<uint8_t>(spec.sections.size());
-  PutField(&file, header + 5, spec.title, 60);
-  file[header + 66] = spec.title_fg;
-  file[header + 67] = spec.title_bg;
-  file[header + 68] = spec.backdrop_fg;
-  file[header + 69] = spec.backdrop_bg;
-  file[header + 70] = spec.backdrop_char;
-
-  std::vector<std::pair<uint32_t, uint32_t>> blocks;
+  test_support::DocumentSpec d;
+  d.stub = test_support::PlainStub(kOffset, 0x90);
+  d.header.title = spec.title;
+  d.header.title_filler = '#';
+  d.header.title_fg = spec.title_fg;
+  d.header.title_bg = spec.title_bg;
+  d.header.backdrop_fg = spec.backdrop_fg;
+  d.header.backdrop_bg = spec.backdrop_bg;
+  d.header.backdrop_char = spec.backdrop_char;
+  d.trailer = test_support::Trailer::kZeros;  // not read here
   for (const Section& s : spec.sections) {
-    const std::vector<uint8_t> block = Encode(s.lines);
-    blocks.emplace_back(static_cast<uint32_t>(file.size()), static_cast<uint32_t>(block.size()));
-    file.insert(file.end(), block.begin(), block.end());
+    test_support::SectionSpec section;
+    section.record.title = s.title;
+    section.record.title_filler = '#';
+    section.record.symbols = kSymbols;
+    section.record.print_enabled = 0;
+    section.record.text_fg = 7;  // text: light grey on blue
+    section.record.text_bg = 1;
+    section.record.status_fg = 0;  // status: black on light grey
+    section.record.status_bg = 7;
+    // An odd number of nibbles ends with a space after the last line: not stored.
+    section.block = test_support::EncodeLines(s.lines, kSymbols, 1);
+    d.sections.push_back(section);
   }
-
-  const uint32_t table = static_cast<uint32_t>(file.size());
-  PutU32(&file, header + 1, table);
-  for (size_t i = 0; i < spec.sections.size(); ++i) {
-    const size_t record = file.size();
-    file.resize(record + 67, 0);
-    PutField(&file, record, spec.sections[i].title, 40);
-    for (int n = 0; n < 15; ++n)
-      file[record + 41 + n] = kSymbols[n];
-    PutU32(&file, record + 56, blocks[i].first);
-    PutU16(&file, record + 60, blocks[i].second);
-    file[record + 62] = 0;  // no printing
-    file[record + 63] = 7;  // text: light grey on blue
-    file[record + 64] = 1;
-    file[record + 65] = 0;  // status: black on light grey
-    file[record + 66] = 7;
-  }
-  file.push_back(0);              // the filler byte
-  file.insert(file.end(), 4, 0);  // the checksum trailer, not read here
-  return file;
+  return test_support::MultiSectionDocument(d);
 }
 
 // "Section 1" to "Section n", each with the lines "This is section i." and "The end of i.".

@@ -169,7 +169,9 @@ TEST_F(KitTest, TooManyWindowsEndTheProgram) {
     for (int i = 0; i <= platform::kMaxWindows; ++i)
       platform::OpenWindow(1, 1, 2, 2, 7, 0, 0);
   });
-  EXPECT_NE(code, 0);
+  EXPECT_EQ(code, 8);
+  EXPECT_EQ(headless::ErrorOutput(), "selfdoc-viewer: window kit: too many windows open\n");
+  EXPECT_EQ(platform::OpenWindowCount(), platform::kMaxWindows);
   while (platform::OpenWindowCount() > 0)
     platform::CloseWindow();
 }

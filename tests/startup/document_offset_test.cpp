@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "startup/format.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -24,11 +26,12 @@ std::vector<uint8_t> ReadAll(const std::string& path) {
 uint32_t StampIn(const std::vector<uint8_t>& file, int* markers) {
   *markers = 0;
   uint32_t value = 0;
-  for (size_t at = 0; at + 20 <= file.size(); ++at) {
-    if (std::memcmp(file.data() + at, startup::kDocumentOffsetMarker, 16) != 0) continue;
+  for (size_t at = 0; at + format::kDocumentOffsetStampSize <= file.size(); ++at) {
+    if (std::memcmp(file.data() + at, startup::kDocumentOffsetMarker,
+                    format::kDocumentOffsetMarkerSize) != 0)
+      continue;
     ++*markers;
-    value =
-        file[at + 16] | file[at + 17] << 8 | file[at + 18] << 16 | uint32_t{file[at + 19]} << 24;
+    value = format::U32At(file.data() + at + format::kDocumentOffsetMarkerSize);
   }
   return value;
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -18,56 +19,51 @@
 #include "decode/decoder.hpp"
 #include "decode/line_table.hpp"
 #include "platform/headless/headless.hpp"
+#include "startup/format.hpp"
+#include "tests/support/document_builder.hpp"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using test_support::Bytes;
+using test_support::DocumentSpec;
+using test_support::SectionSpec;
+using test_support::Trailer;
 
 constexpr uint32_t kStubSize = 300;
-const uint8_t kSymbols[15] = {' ', 'a', 'b', 'c', 'd', 'e', 'f', 'g',
-                              'h', 'i', 'j', 'k', 'l', 'm', 'n'};
+const test_support::Symbols kSymbols = {' ', 'a', 'b', 'c', 'd', 'e', 'f', 'g',
+                                        'h', 'i', 'j', 'k', 'l', 'm', 'n'};
 
-void PutU32(Bytes* b, uint32_t v) {
-  for (int i = 0; i < 4; ++i)
-    b->push_back(static_cast<uint8_t>(v >> (8 * i)));
+// A section whose record holds these fields; the bytes behind its title are '#', which the
+// reader must not take.
+SectionSpec Section(const std::string& title, Bytes block, uint8_t print,
+                    std::array<uint8_t, 4> colors = {14, 1, 0, 3}) {
+  SectionSpec s;
+  s.record.title = title;
+  s.record.title_filler = '#';
+  s.record.symbols = kSymbols;
+  s.record.print_enabled = print;
+  s.record.text_fg = colors[0];
+  s.record.text_bg = colors[1];
+  s.record.status_fg = colors[2];
+  s.record.status_bg = colors[3];
+  s.block = std::move(block);
+  return s;
 }
 
-// A SectionRecord, field by field: title (1 + 40), SymbolTable (15), BlockPosition (4),
-// BlockSize (2), PrintEnabled, TextColors fg bg, StatusColors fg bg.
-Bytes Record(const std::string& title, uint32_t block_position, uint16_t block_size, uint8_t print,
-             Bytes colors = {14, 1, 0, 3}) {
-  Bytes r;
-  r.push_back(static_cast<uint8_t>(title.size()));
-  r.insert(r.end(), title.begin(), title.end());
-  r.resize(41, '#');  // filler behind the title is not significant
-  r.insert(r.end(), kSymbols, kSymbols + 15);
-  PutU32(&r, block_position);
-  r.push_back(static_cast<uint8_t>(block_size));
-  r.push_back(static_cast<uint8_t>(block_size >> 8));
-  r.push_back(print);
-  r.insert(r.end(), colors.begin(), colors.end());
-  EXPECT_EQ(r.size(), 67u);
-  return r;
+// The program part, 300 bytes of 'S', and a trailer the reader never looks at.
+DocumentSpec Spec(std::vector<SectionSpec> sections) {
+  DocumentSpec d;
+  d.stub = test_support::PlainStub(kStubSize, 'S');
+  d.sections = std::move(sections);
+  d.trailer = Trailer::kZeros;
+  return d;
 }
 
-Bytes Stub() {
-  return Bytes(kStubSize, 'S');
-}
-
-Bytes Trailer() {
-  return {0xDE, 0xAD, 0xBE, 0xEF};
-}  // the reader never looks at it
-
-// The multi-section header: count, TablePosition, title field (1 + 60), five colour bytes.
-Bytes Header(uint8_t count, uint32_t table_position, const std::string& title_field) {
-  Bytes h = {count};
-  PutU32(&h, table_position);
-  h.insert(h.end(), title_field.begin(), title_field.end());
-  h.resize(66, 0);
-  for (uint8_t b : {15, 4, 9, 1, 177})
-    h.push_back(b);
-  EXPECT_EQ(h.size(), 71u);
-  return h;
+// A one-section file whose record's own position and size are these.
+Bytes OneSection(SectionSpec s, uint32_t record_position, uint16_t record_size) {
+  s.block_position = record_position;
+  s.block_size = record_size;
+  return test_support::OneSectionDocument(Spec({s}));
 }
 
 Bytes Cat(std::initializer_list<Bytes> parts) {
@@ -75,6 +71,10 @@ Bytes Cat(std::initializer_list<Bytes> parts) {
   for (const Bytes& p : parts)
     all.insert(all.end(), p.begin(), p.end());
   return all;
+}
+
+Bytes Stub() {
+  return test_support::PlainStub(kStubSize, 'S');
 }
 
 std::string Str(platform::TextView v) {
@@ -116,11 +116,7 @@ class DocumentTest : public ::testing::Test {
 };
 
 TEST_F(DocumentTest, OneSectionIgnoresTheRecordsOwnPositionAndSize) {
-  Write(Cat({Stub(),
-             {1},
-             Record("Only", 0xFFFFFFF0, 0xFFFF, 0),
-             {0x21, 0x4F, 0xEA, 0xF7, 0x80},
-             Trailer()}));
+  Write(OneSection(Section("Only", {0x21, 0x4F, 0xEA, 0xF7, 0x80}, 0), 0xFFFFFFF0, 0xFFFF));
   std::string line;
   int code = Open([&] {
     EXPECT_EQ(startup::SectionCount, 1);
@@ -135,7 +131,7 @@ TEST_F(DocumentTest, OneSectionIgnoresTheRecordsOwnPositionAndSize) {
     EXPECT_EQ(startup::StatusColors.fg, 0);
     EXPECT_EQ(startup::StatusColors.bg, 3);
     EXPECT_EQ(Str(startup::SectionTitle(startup::CurrentSection())), "Only");
-    EXPECT_EQ(std::memcmp(startup::CurrentSymbols(), kSymbols, 15), 0);
+    EXPECT_EQ(std::memcmp(startup::CurrentSymbols(), kSymbols.data(), kSymbols.size()), 0);
     decode::AllocateLineTable();
     decode::DecodeSection(startup::SectionBlock(), startup::BlockLength, startup::CurrentSymbols());
     startup::ReleaseSectionBlock();
@@ -149,7 +145,7 @@ TEST_F(DocumentTest, OneSectionIgnoresTheRecordsOwnPositionAndSize) {
 }
 
 TEST_F(DocumentTest, OneSectionWithAnEmptyBlock) {
-  Write(Cat({Stub(), {1}, Record("Empty", kStubSize + 68, 0, 1), Trailer()}));  // offset + 72
+  Write(OneSection(Section("Empty", {}, 1), kStubSize + 68, 0));  // offset + 72 bytes
   int code = Open([] {
     EXPECT_EQ(startup::BlockSize, 0);
     EXPECT_EQ(startup::BlockLength, 0);
@@ -158,19 +154,25 @@ TEST_F(DocumentTest, OneSectionWithAnEmptyBlock) {
   EXPECT_EQ(code, 0) << headless::ErrorOutput();
 }
 
-// Two sections: blocks at 371 (3 bytes) and 374, the table at 380, filler, trailer.
-Bytes TwoSections(uint32_t second_size, uint8_t second_print) {
-  const uint32_t first = kStubSize + 71;
-  const uint32_t second = first + 3;
-  const uint32_t table = second + 6;
-  return Cat({Stub(),
-              Header(2, table, std::string("\x0A") + "Handbook 1" + "XXXXXXXXXXXXXXXX"),
-              {0x12, 0x3F, 0xEA},
-              {0x44, 0x55, 0xFE, 0xA0, 0x00, 0x00},
-              Record("First", first, 3, 0),
-              Record("Second", second, second_size, second_print, {7, 0, 15, 4}),
-              {0},
-              Trailer()});
+// Two sections: blocks at 371 (3 bytes) and 374 (6 bytes), the table at 380, filler, trailer.
+// The bytes behind the document title are 'X', which the reader must not take.
+DocumentSpec TwoSectionSpec(uint16_t second_size, uint8_t second_print) {
+  DocumentSpec d =
+      Spec({Section("First", {0x12, 0x3F, 0xEA}, 0),
+            Section("Second", {0x44, 0x55, 0xFE, 0xA0, 0x00, 0x00}, second_print, {7, 0, 15, 4})});
+  d.sections[1].block_size = second_size;
+  d.header.title = "Handbook 1";
+  d.header.title_filler = 'X';
+  d.header.title_fg = 15;
+  d.header.title_bg = 4;
+  d.header.backdrop_fg = 9;
+  d.header.backdrop_bg = 1;
+  d.header.backdrop_char = 177;
+  return d;
+}
+
+Bytes TwoSections(uint16_t second_size, uint8_t second_print) {
+  return test_support::MultiSectionDocument(TwoSectionSpec(second_size, second_print));
 }
 
 TEST_F(DocumentTest, MultiSectionHeaderAndTable) {
@@ -213,12 +215,9 @@ TEST_F(DocumentTest, MultiSectionHeaderAndTable) {
 }
 
 TEST_F(DocumentTest, BlockRunningPastTheEndOfTheFileIsReadAsFarAsItGoes) {
-  Bytes file = TwoSections(6, 1);
   // The second block claims 40000 bytes; from 374 to the end of the file there are
   // 6 + 2 * 67 + 1 + 4 = 145.
-  file[kStubSize + 80 + 67 + 60] = 40000 & 0xFF;
-  file[kStubSize + 80 + 67 + 61] = 40000 >> 8;
-  Write(file);
+  Write(TwoSections(40000, 1));
   int code = Open([] {
     startup::MakeSectionCurrent(2);
     EXPECT_EQ(startup::BlockSize, 40000);
@@ -236,32 +235,31 @@ struct RefusedCase {
 };
 
 std::vector<RefusedCase> RefusedCases() {
-  Bytes big_block = TwoSections(6, 1);
-  big_block[kStubSize + 80 + 60] = 50001 & 0xFF;
-  big_block[kStubSize + 80 + 61] = 50001 >> 8;
-  Bytes table_past_end = TwoSections(6, 1);
-  table_past_end[kStubSize + 1] = 0x90;  // TablePosition 400 + 0x10000
-  table_past_end[kStubSize + 3] = 0x01;
-  Bytes one_section_too_big =
-      Cat({Stub(), {1}, Record("Big", 0, 0, 0), Bytes(50001, 0x11), Trailer()});
-  Bytes one_section_50000 =
-      Cat({Stub(), {1}, Record("Big", 0, 0, 0), Bytes(50000, 0x11), Trailer()});
+  DocumentSpec big_block = TwoSectionSpec(6, 1);
+  big_block.sections[0].block_size = 50001;
+  DocumentSpec table_past_end = TwoSectionSpec(6, 1);
+  table_past_end.table_position = 400 + 0x10000;
+  DocumentSpec cut_short = Spec({Section("x", {1, 2, 3}, 0)});
+  cut_short.trailer = Trailer::kNone;
   return {
       {"no sections", Cat({Stub(), {0}, Bytes(100, 0)}), startup::kDamagedDocumentExit,
        "no sections"},
       {"251 sections", Cat({Stub(), {251}, Bytes(100, 0)}), startup::kDamagedDocumentExit,
        "more than 250"},
-      {"a table block over 50000 bytes", big_block, startup::kDamagedDocumentExit, "50000"},
-      {"the table past the end of the file", table_past_end, startup::kDamagedDocumentExit,
-       "table"},
-      {"one section whose block would be 50001 bytes", one_section_too_big,
+      {"a table block over 50000 bytes", test_support::MultiSectionDocument(big_block),
        startup::kDamagedDocumentExit, "50000"},
-      {"one section shorter than offset + 72", Cat({Stub(), {1}, Record("x", 0, 0, 0), {1, 2, 3}}),
+      {"the table past the end of the file", test_support::MultiSectionDocument(table_past_end),
+       startup::kDamagedDocumentExit, "table"},
+      {"one section whose block would be 50001 bytes",
+       OneSection(Section("Big", Bytes(50001, 0x11), 0), 0, 0), startup::kDamagedDocumentExit,
+       "50000"},
+      {"one section shorter than offset + 72", test_support::OneSectionDocument(cut_short),
        startup::kDamagedDocumentExit, "cut short"},
       {"header cut short", Cat({Stub(), {3}, Bytes(30, 0)}), startup::kShortReadExit, "cut short"},
       {"record cut short", Cat({Stub(), {1}, Bytes(40, 0)}), startup::kShortReadExit, "cut short"},
       {"DocumentOffset past the end", Stub(), startup::kShortReadExit, "cut short"},
-      {"one section of exactly 50000 bytes is accepted", one_section_50000, 0, ""},
+      {"one section of exactly 50000 bytes is accepted",
+       OneSection(Section("Big", Bytes(50000, 0x11), 0), 0, 0), 0, ""},
   };
 }
 

@@ -19,7 +19,7 @@
 #include "platform/kit.hpp"
 #include "platform/screen.hpp"
 #include "startup/document.hpp"
-#include "tests/startup/program_file.hpp"
+#include "startup/format.hpp"
 
 namespace {
 
@@ -28,7 +28,7 @@ std::vector<uint8_t> CheckedFile(size_t size, bool damaged) {
   std::vector<uint8_t> file(size);
   for (size_t i = 0; i < size; ++i)
     file[i] = static_cast<uint8_t>(i * 13 + 1);
-  startup_test::StampTrailerSum(&file);
+  format::StoreChecksum(file.data(), file.size());
   if (damaged) ++file[7];
   return file;
 }

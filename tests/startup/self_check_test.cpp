@@ -17,7 +17,7 @@
 #include "platform/console.hpp"
 #include "platform/headless/headless.hpp"
 #include "platform/screen.hpp"
-#include "tests/startup/program_file.hpp"
+#include "startup/format.hpp"
 
 namespace {
 
@@ -29,7 +29,7 @@ Bytes ProgramFile(size_t size) {
   Bytes file(size);
   for (size_t i = 0; i < size; ++i)
     file[i] = static_cast<uint8_t>((i * 7 + 3) % 251);
-  startup_test::StampTrailerSum(&file);
+  format::StoreChecksum(file.data(), file.size());
   return file;
 }
 

@@ -62,7 +62,8 @@ TEST_F(MessageBoxTest, BoxLayoutWhileWaiting) {
 }
 
 TEST_F(MessageBoxTest, EmptyTextLeavesTheMiddleRowBlank) {
-  headless::RunProgram([] { viewer::MessageBox(""); });
+  // Nothing in the script: the run stops while the box waits for its key.
+  EXPECT_EQ(headless::RunProgram([] { viewer::MessageBox(""); }), headless::kScriptExhausted);
   EXPECT_EQ(headless::RowText(19, 2, 78), std::string(78, ' '));
   EXPECT_EQ(headless::Bg(40, 19), 4);
 }
@@ -84,7 +85,8 @@ TEST_F(MessageBoxTest, LongTextsStartAtColumnOneAndShowEightyCharacters) {
     SCOPED_TRACE(c.name);
     headless::Reset();
     const std::string text(c.length, 'x');
-    headless::RunProgram([&] { viewer::MessageBox(text.c_str()); });
+    EXPECT_EQ(headless::RunProgram([&] { viewer::MessageBox(text.c_str()); }),
+              headless::kScriptExhausted);
     EXPECT_EQ(headless::Row(19), c.row);
   }
 }
@@ -127,7 +129,7 @@ TEST_F(MessageBoxTest, LeavesTheCursorHiddenWhereItWas) {
   platform::PlaceCursor(5, 19);
   platform::CursorOn();
   headless::PushKey(key::kEnter);
-  headless::RunProgram([] { viewer::MessageBox("Insufficient Memory to Execute"); });
+  EXPECT_EQ(headless::RunProgram([] { viewer::MessageBox("Insufficient Memory to Execute"); }), 0);
   const platform::CursorState& cursor = platform::Cursor();
   EXPECT_EQ(cursor.shape, platform::CursorShape::kHidden);
   EXPECT_EQ(cursor.column, 5);
@@ -137,7 +139,7 @@ TEST_F(MessageBoxTest, LeavesTheCursorHiddenWhereItWas) {
 TEST_F(MessageBoxTest, DoesNotChangeTheConsoleColours) {
   viewer::SetTextColors(3, 5);
   headless::PushKey(key::kEnter);
-  headless::RunProgram([] { viewer::MessageBox("Printer not ready"); });
+  EXPECT_EQ(headless::RunProgram([] { viewer::MessageBox("Printer not ready"); }), 0);
   EXPECT_EQ(platform::CurrentTextColors().fg, 3);
   EXPECT_EQ(platform::CurrentTextColors().bg, 5);
 }
@@ -182,7 +184,7 @@ TEST_F(TimedWaitTest, AKeyEndsTheRunningStepAndIsConsumed) {
     SCOPED_TRACE(c.name);
     headless::Reset();
     headless::PushKey('k', c.key_at);
-    headless::RunProgram([] { viewer::TimedWait(1000); });
+    EXPECT_EQ(headless::RunProgram([] { viewer::TimedWait(1000); }), 0);
     EXPECT_EQ(headless::NowMs(), c.ends_at);
     EXPECT_EQ(headless::PendingEvents(), c.key_at <= c.ends_at ? 0 : 1);
   }

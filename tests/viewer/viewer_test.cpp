@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/kit.hpp"
+#include "tests/support/case_name.hpp"
 #include "tests/viewer/section_fixture.hpp"
 
 namespace {
@@ -60,28 +61,29 @@ const ScrollCase kScrollCases[] = {
      1},
 };
 
-TEST_F(ViewerTest, ScrollKeysShowThePageAndCounter) {
-  for (const ScrollCase& c : kScrollCases) {
-    SCOPED_TRACE(c.name);
-    SetUp();
-    const std::vector<std::string> lines = NumberedLines(c.line_count);
-    headless::PushKeys(c.keys);
-    headless::PushKey('q');
-    ASSERT_EQ(View(lines), 0);
-    EXPECT_EQ(headless::PendingEvents(), 0);
-    ExpectPage(lines, c.top);
-    const std::string counter = std::to_string(c.top) + "/" + std::to_string(c.line_count);
-    EXPECT_EQ(headless::Row(25), StatusRow(kStatusPlain, counter));
-    ExpectStatusColours();
-    TearDown();
-  }
+class ScrollKeysTest : public ViewerTest, public ::testing::WithParamInterface<ScrollCase> {};
+
+TEST_P(ScrollKeysTest, ScrollKeysShowThePageAndCounter) {
+  const ScrollCase& c = GetParam();
+  const std::vector<std::string> lines = NumberedLines(c.line_count);
+  headless::PushKeys(c.keys);
+  headless::PushKey('q');
+  ASSERT_EQ(View(lines), 0);
+  EXPECT_EQ(headless::PendingEvents(), 0);
+  ExpectPage(lines, c.top);
+  const std::string counter = std::to_string(c.top) + "/" + std::to_string(c.line_count);
+  EXPECT_EQ(headless::Row(25), StatusRow(kStatusPlain, counter));
+  ExpectStatusColours();
 }
+
+INSTANTIATE_TEST_SUITE_P(Keys, ScrollKeysTest, ::testing::ValuesIn(kScrollCases),
+                         test_support::NameFrom<&ScrollCase::name>());
 
 TEST_F(ViewerTest, LinesAreCutOrPaddedToEightyColumns) {
   const std::string long_line = std::string(80, 'a') + "Z";  // 81 characters
   const std::vector<std::string> lines = {long_line, "short", ""};
   headless::PushKey(key::kEsc);
-  View(lines);
+  EXPECT_EQ(View(lines), 0);
   EXPECT_EQ(headless::Row(1), std::string(80, 'a'));
   EXPECT_EQ(headless::Row(2), "short" + std::string(75, ' '));
   EXPECT_EQ(headless::Row(3), std::string(80, ' '));
@@ -93,58 +95,61 @@ TEST_F(ViewerTest, LinesAreCutOrPaddedToEightyColumns) {
   EXPECT_EQ(headless::Bg(1, 25), viewer_test::kStatusBg);  // the 81st character went nowhere
 }
 
-TEST_F(ViewerTest, QuitKeysEndTheViewerAndTakeNothingMore) {
-  for (KeyCode quit : {KeyCode{'Q'}, KeyCode{'q'}, key::kEsc, key::kRightButton}) {
-    SCOPED_TRACE(static_cast<int>(quit));
-    SetUp();
-    headless::PushKeys({key::kDown, quit, key::kDown});
-    ASSERT_EQ(View(NumberedLines(100)), 0);
-    EXPECT_EQ(headless::PendingEvents(), 1);
-    EXPECT_EQ(headless::Row(1), viewer_test::Padded("Line 2 of the text"));
-    TearDown();
-  }
+class QuitKeyTest : public ViewerTest, public ::testing::WithParamInterface<KeyCode> {};
+
+TEST_P(QuitKeyTest, QuitKeysEndTheViewerAndTakeNothingMore) {
+  headless::PushKeys({key::kDown, GetParam(), key::kDown});
+  ASSERT_EQ(View(NumberedLines(100)), 0);
+  EXPECT_EQ(headless::PendingEvents(), 1);
+  EXPECT_EQ(headless::Row(1), viewer_test::Padded("Line 2 of the text"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Keys, QuitKeyTest,
+                         ::testing::Values(KeyCode{'Q'}, KeyCode{'q'}, key::kEsc,
+                                           key::kRightButton));
 
 TEST_F(ViewerTest, StartsWithTheCursorHidden) {
   platform::CursorOn();
   headless::PushKey('q');
-  View(NumberedLines(5));
+  EXPECT_EQ(View(NumberedLines(5)), 0);
   EXPECT_EQ(platform::Cursor().shape, platform::CursorShape::kHidden);
 }
 
-TEST_F(ViewerTest, MoreSwitchesTheStatusLineOnlyWhenPrintingIsOn) {
-  struct Case {
-    const char* name;
-    uint8_t print_enabled;
-    int presses;
-    std::string status;
-  };
-  const Case cases[] = {
-      {"printing off, no press", 0, 0, StatusRow(kStatusPlain, "1/30")},
-      {"printing off, M", 0, 1, StatusRow(kStatusPlain, "1/30")},
-      {"printing off, M twice", 0, 2, StatusRow(kStatusPlain, "1/30")},
-      {"printing on, no press", 1, 0, StatusRow(kStatusPrinting, "1/30")},
-      {"printing on, M", 1, 1, StatusRow(kStatusMore, "1/30")},
-      {"printing on, M twice", 1, 2, StatusRow(kStatusPrinting, "1/30")},
-      {"printing on, M three times", 1, 3, StatusRow(kStatusMore, "1/30")},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    SetUp();
-    startup::PrintEnabled = c.print_enabled;
-    for (int i = 0; i < c.presses; ++i)
-      headless::PushKey(i % 2 == 0 ? 'm' : 'M');
-    headless::PushKey('q');
-    View(NumberedLines(30));
-    EXPECT_EQ(headless::Row(25), c.status);
-    ExpectStatusColours();
-    TearDown();
-  }
+struct MoreCase {
+  const char* name;
+  uint8_t print_enabled;
+  int presses;
+  std::string status;
+};
+const MoreCase kMoreCases[] = {
+    {"printing off, no press", 0, 0, StatusRow(kStatusPlain, "1/30")},
+    {"printing off, M", 0, 1, StatusRow(kStatusPlain, "1/30")},
+    {"printing off, M twice", 0, 2, StatusRow(kStatusPlain, "1/30")},
+    {"printing on, no press", 1, 0, StatusRow(kStatusPrinting, "1/30")},
+    {"printing on, M", 1, 1, StatusRow(kStatusMore, "1/30")},
+    {"printing on, M twice", 1, 2, StatusRow(kStatusPrinting, "1/30")},
+    {"printing on, M three times", 1, 3, StatusRow(kStatusMore, "1/30")},
+};
+
+class MoreKeyTest : public ViewerTest, public ::testing::WithParamInterface<MoreCase> {};
+
+TEST_P(MoreKeyTest, MoreSwitchesTheStatusLineOnlyWhenPrintingIsOn) {
+  const MoreCase& c = GetParam();
+  startup::PrintEnabled = c.print_enabled;
+  for (int i = 0; i < c.presses; ++i)
+    headless::PushKey(i % 2 == 0 ? 'm' : 'M');
+  headless::PushKey('q');
+  EXPECT_EQ(View(NumberedLines(30)), 0);
+  EXPECT_EQ(headless::Row(25), c.status);
+  ExpectStatusColours();
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, MoreKeyTest, ::testing::ValuesIn(kMoreCases),
+                         test_support::NameFrom<&MoreCase::name>());
 
 TEST_F(ViewerTest, PrintingKeysDoNothingWhenPrintingIsOff) {
   headless::PushKeys({'p', 'P', key::kAltP, key::kAltD, 'q'});
-  View(NumberedLines(30));
+  EXPECT_EQ(View(NumberedLines(30)), 0);
   EXPECT_TRUE(headless::PrintJobs().empty());
   EXPECT_EQ(platform::OpenWindowCount(), 0);
   ExpectPage(NumberedLines(30), 1);
@@ -206,7 +211,7 @@ TEST_F(RedrawTest, TextRowsAreWrittenOnlyWhenThePageMovesOrACommandAsks) {
   for (const Step& s : steps)
     headless::PushKeys(s.keys);
   headless::PushKey('q');
-  View(NumberedLines(100));
+  EXPECT_EQ(View(NumberedLines(100)), 0);
 
   // Prompts wait once for every character typed: keep the waits for a viewer key only.
   std::vector<Pass> key_waits;
@@ -234,7 +239,7 @@ TEST_F(RedrawTest, TextRowsAreWrittenOnlyWhenThePageMovesOrACommandAsks) {
 TEST_F(RedrawTest, ShortSectionsClearTheScreenBeforeEachRedraw) {
   Record();
   headless::PushKeys({key::kDown, 'g', '1', key::kEnter, 'q'});
-  View(NumberedLines(10));
+  EXPECT_EQ(View(NumberedLines(10)), 0);
   // The first pass, the pass after Down, the prompt's two waits, the pass after go to line.
   ASSERT_EQ(passes_.size(), 5u);
   for (int row = 1; row <= 24; ++row) {
