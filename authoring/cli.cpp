@@ -406,13 +406,13 @@ int Extract(const ReadOptions& o, std::ostream& out, std::ostream& err) {
   return kExitOk;
 }
 
-int Stamp(const std::string& path) {
+int Stamp(const std::string& path, const std::string& hashes) {
   Bytes file = ReadDocumentFile(path);
   StampOffset(&file, path);
   // The stub is stamped in place: it is its own output.
   std::ostringstream unused;
   WriteOutputFile(path, std::string(file.begin(), file.end()), OutputKind::kProgram, {}, unused);
-  RecordStubHash(path, file);
+  RecordStubHash(path, file, hashes);
   return kExitOk;
 }
 
@@ -507,6 +507,10 @@ int RunSelfdoc(const std::vector<std::string>& args, std::ostream& out, std::ost
   CLI::App* s = app.add_subcommand("stamp", "Write a viewer stub's size into its DocumentOffset.");
   s->group("");  // a build step, not for users
   s->add_option("FILE", stamp_path, "the linked viewer stub")->required();
+  std::string stamp_hashes;
+  s->add_option("--hashes", stamp_hashes,
+                "the table of genuine stubs to record it in (default: selfdoc-stubs.sha256 "
+                "beside it)");
 
   const auto usage_error = [&err](const std::string& message) {
     err << "selfdoc: " << Escaped(message) << "\n";
@@ -539,7 +543,7 @@ int RunSelfdoc(const std::vector<std::string>& args, std::ostream& out, std::ost
     if (i->parsed()) return Inspect(inspect, out);
     if (e->parsed()) return Extract(extract, out, err);
     if (v->parsed()) return VerifyDocument(verify.file, verify.offset, verify.json, tool_path, out);
-    if (s->parsed()) return Stamp(stamp_path);
+    if (s->parsed()) return Stamp(stamp_path, stamp_hashes);
   } catch (const Error& error) {
     // Every message is escaped whole as it is printed: names, titles and values from outside
     // reach the terminal only as visible escapes.

@@ -99,11 +99,15 @@ std::vector<KnownStub> ReadStubHashes(const std::string& path) {
   return stubs;
 }
 
-void RecordStubHash(const std::string& stub_path, const Bytes& stub) {
+void RecordStubHash(const std::string& stub_path, const Bytes& stub,
+                    const std::string& table_path) {
   std::optional<size_t> stamp = FindOffsetStamp(stub, stub.size());
   StubIdentity id = stamp ? ReadStubIdentity(stub, *stamp) : StubIdentity{};
+  const std::string target = id.present ? id.target : "unknown";
   const std::string file = fs::path(stub_path).filename().string();
-  const std::string table = (fs::path(stub_path).parent_path() / kStubHashesName).string();
+  const std::string table = !table_path.empty()
+                                ? table_path
+                                : (fs::path(stub_path).parent_path() / kStubHashesName).string();
   int fd = open(table.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) TableFails(table, errno);
   if (flock(fd, LOCK_EX) != 0) {
@@ -126,12 +130,13 @@ void RecordStubHash(const std::string& stub_path, const Bytes& stub) {
   std::istringstream lines(old);
   for (std::string line; std::getline(lines, line);) {
     std::istringstream words(line);
-    std::string hash, target, version, name;
+    std::string hash, its_target, version, name;
     if (line.empty() || line[0] == '#') continue;
-    if (words >> hash >> target >> version >> name && name == file) continue;
+    if (words >> hash >> its_target >> version >> name && its_target == target && name == file)
+      continue;
     kept += line + "\n";
   }
-  kept += Sha256Hex(stub.data(), stub.size()) + " " + (id.present ? id.target : "unknown") + " " +
+  kept += Sha256Hex(stub.data(), stub.size()) + " " + target + " " +
           (id.present ? id.version : "unknown") + " " + file + "\n";
   int error = 0;
   if (ftruncate(fd, 0) != 0) error = errno;

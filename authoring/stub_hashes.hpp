@@ -47,8 +47,9 @@ std::string FindStubHashes(const std::string& tool_path);
 // The table's stubs; throws Error naming the file and line for a line that is no stub's.
 std::vector<KnownStub> ReadStubHashes(const std::string& path);
 
-// Records the stamped stub in the table beside it, replacing an older line for the same file.
-// Stamps of several stubs may run at once: the table is locked while it is rewritten.
-void RecordStubHash(const std::string& stub_path, const Bytes& stub);
+// Records the stamped stub in the table (table_path, or kStubHashesName beside the stub when
+// empty), replacing an older line for the same target and file name. Stamps of several stubs
+// may run at once: the table is locked while it is rewritten.
+void RecordStubHash(const std::string& stub_path, const Bytes& stub, const std::string& table_path);
 
 }  // namespace authoring
