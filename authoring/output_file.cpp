@@ -204,6 +204,12 @@ void PendingFile::Fail(int error) {
   CannotWrite(path_, error);
 }
 
+void PendingFile::KeepOwner(uid_t owner, gid_t group) {
+  // Only the superuser may give a file away: anyone else's new file stays their own, which is
+  // what the replaced file was unless they could not have written it.
+  [[maybe_unused]] const int refused = fchown(fd_, owner, group);
+}
+
 void PendingFile::Write(const std::string& bytes) {
   int error = WriteAll(fd_, bytes);
   if (error != 0) Fail(error);
@@ -262,6 +268,7 @@ void WriteOutputFile(const std::string& name, const std::string& bytes, OutputKi
   // needs.
   if (exists) mode = (st.st_mode & 0777) | (executable ? (0111 & ~mask) : 0);
   PendingFile pending(path, mode);
+  if (exists) pending.KeepOwner(st.st_uid, st.st_gid);
   pending.Write(bytes);
   pending.Commit();
 }

@@ -42,6 +42,8 @@ class PendingFile {
   PendingFile(const PendingFile&) = delete;
   PendingFile& operator=(const PendingFile&) = delete;
 
+  // Gives the file the owner and group of the one it replaces, where that is allowed.
+  void KeepOwner(uid_t owner, gid_t group);
   void Write(const std::string& bytes);
   // Puts the file under path; throws Error (and removes it) when that fails.
   void Commit();

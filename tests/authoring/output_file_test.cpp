@@ -33,6 +33,12 @@ std::string ReadText(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(f), {});
 }
 
+mode_t CurrentUmask() {
+  mode_t mask = umask(022);
+  umask(mask);
+  return mask;
+}
+
 struct Outcome {
   int code;
   std::string out;
@@ -287,6 +293,22 @@ TEST_F(OutputFileTest, ExtractWritesThroughALinkAndNeverOverTheDocument) {
             authoring::kExitError);
   EXPECT_NE(err2.str().find("is the document"), std::string::npos) << err2.str();
   EXPECT_EQ(ReadText(dir_ / "doc"), document_);
+}
+
+// A file replaced keeps its owner, group and permissions, with the run bits of a document.
+TEST_F(OutputFileTest, AReplacedFileKeepsItsOwnerAndMode) {
+  WriteFile(dir_ / "doc", "old");
+  ASSERT_EQ(chmod((dir_ / "doc").c_str(), 0640), 0);
+  const bool give_away = geteuid() == 0 && chown((dir_ / "doc").c_str(), 1234, 5678) == 0;
+  ASSERT_EQ(Build({"-o", dir_ / "doc", dir_ / "in.txt"}).code, 0);
+  EXPECT_EQ(ReadText(dir_ / "doc"), document_);
+  struct stat st;
+  ASSERT_EQ(stat((dir_ / "doc").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u | (0111 & ~CurrentUmask()));
+  if (give_away) {
+    EXPECT_EQ(st.st_uid, 1234u);
+    EXPECT_EQ(st.st_gid, 5678u);
+  }
 }
 
 // A build ended by an end signal while its output is only a temporary file leaves nothing.
