@@ -54,7 +54,16 @@ void BlockCleanupSignals(sigset_t* old) {
 }
 
 // A signal the program was told to ignore (nohup) stays ignored.
+// A file-size limit (ulimit -f) would end the program by SIGXFSZ in the middle of the write;
+// ignored, it makes the write fail (EFBIG), and the failure removes the file like any other.
+struct sigaction previous_xfsz_;
+bool xfsz_ignored_ = false;
+
 void InstallCleanup() {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  xfsz_ignored_ = sigaction(SIGXFSZ, &ignore, &previous_xfsz_) == 0;
   for (int i = 0; i < kCleanupSignalCount; ++i) {
     struct sigaction action {};
     action.sa_handler = OnCleanupSignal;
@@ -67,6 +76,8 @@ void InstallCleanup() {
 }
 
 void RemoveCleanup() {
+  if (xfsz_ignored_) sigaction(SIGXFSZ, &previous_xfsz_, nullptr);
+  xfsz_ignored_ = false;
   for (int i = 0; i < kCleanupSignalCount; ++i) {
     if (installed_[i]) sigaction(kCleanupSignals[i], &previous_[i], nullptr);
     installed_[i] = false;

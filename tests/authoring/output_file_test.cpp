@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -330,6 +331,30 @@ TEST(PendingFile, AnEndSignalRemovesTheTemporaryFile) {
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
     EXPECT_TRUE(fs::is_empty(d.path()));
   }
+}
+
+// Past a file-size limit the write fails with its reason and the temporary file goes; the
+// limit's signal does not end the program.
+TEST(PendingFile, AFileSizeLimitIsAFailureNotAnEnd) {
+  TempDir d;
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    rlimit limit{100, 100};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::ostringstream unused;
+    try {
+      authoring::WriteOutputFile(d / "doc", std::string(1000, 'x'), authoring::OutputKind::kText,
+                                 {}, unused);
+    } catch (const std::exception& e) {
+      _exit(std::string(e.what()) == d / "doc" + ": cannot be written: File too large" ? 0 : 2);
+    }
+    _exit(3);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_TRUE(fs::is_empty(d.path()));
 }
 
 }  // namespace
