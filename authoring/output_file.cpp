@@ -103,8 +103,8 @@ std::string FolderOf(const std::string& path) {
   return slash == std::string::npos ? "" : path.substr(0, slash + 1);
 }
 
-// The name finally written: links followed to their end, also to a target that does not exist
-// yet (a dangling link makes its target).
+// The name a new file is made under: links followed to their end, to a target that does not
+// exist yet (a dangling link makes its target).
 std::string FinalName(const std::string& name) {
   std::string path = name;
   for (int hops = 0; hops <= kMaxLinks; ++hops) {
@@ -251,10 +251,20 @@ void WriteOutputFile(const std::string& name, const std::string& bytes, OutputKi
     return;
   }
   if (name.empty()) throw Error("-o: an empty name is no file");
-  const std::string path = FinalName(name);
+  // What the name leads to, links followed by the system (also the links of /proc, whose text
+  // names no file: /proc/self/fd/1 -> pipe:[...]).
   struct stat st;
-  const bool exists = stat(path.c_str(), &st) == 0;
+  const bool exists = stat(name.c_str(), &st) == 0;
   if (!exists && errno != ENOENT) CannotWrite(name, errno);
+  std::string path = name;
+  if (exists && S_ISREG(st.st_mode)) {
+    // The file itself is replaced, under its own name in its own folder; a link to it stays.
+    char resolved[PATH_MAX + 1];
+    if (realpath(name.c_str(), resolved) == nullptr) CannotWrite(name, errno);
+    path = resolved;
+  } else if (!exists) {
+    path = FinalName(name);
+  }
   if (exists) {
     if (S_ISDIR(st.st_mode)) throw Error(name, 0, 0, "is a folder, not a file");
     for (const SourceFile& source : sources) {

@@ -265,19 +265,25 @@ TEST_F(OutputFileTest, WhatEachNameLeavesBehind) {
   }
 }
 
-// A named pipe takes the document as a reader reads it; it is still a pipe afterwards.
+// A named pipe takes the document as a reader reads it, also through a link; it is still a
+// pipe afterwards, and the link a link.
 TEST_F(OutputFileTest, APipeIsWrittenToNotReplaced) {
   ASSERT_EQ(mkfifo((dir_ / "pipe").c_str(), 0600), 0);
-  std::string got;
-  std::thread reader([&] { got = ReadText(dir_ / "pipe"); });
-  Outcome r = Build({"-o", dir_ / "pipe", dir_ / "in.txt"});
-  reader.join();
-  EXPECT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(got, document_);
-  struct stat st;
-  ASSERT_EQ(lstat((dir_ / "pipe").c_str(), &st), 0);
-  EXPECT_TRUE(S_ISFIFO(st.st_mode));
-  ExpectNames({"stub", "in.txt", "m.ini", "pipe"});
+  ASSERT_EQ(symlink("pipe", (dir_ / "link").c_str()), 0);
+  for (const char* name : {"pipe", "link"}) {
+    SCOPED_TRACE(name);
+    std::string got;
+    std::thread reader([&] { got = ReadText(dir_ / "pipe"); });
+    Outcome r = Build({"-o", dir_ / name, dir_ / "in.txt"});
+    reader.join();
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(got, document_);
+    struct stat st;
+    ASSERT_EQ(lstat((dir_ / "pipe").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_TRUE(fs::is_symlink(dir_ / "link"));
+    ExpectNames({"stub", "in.txt", "m.ini", "pipe", "link"});
+  }
 }
 
 // Extract goes the same way: a link's target is written, the document may not be the output.
