@@ -22,6 +22,7 @@
 #include "authoring/files.hpp"
 #include "authoring/manifest.hpp"
 #include "authoring/output_file.hpp"
+#include "authoring/preview.hpp"
 #include "authoring/stub_hashes.hpp"
 #include "authoring/text_input.hpp"
 #include "authoring/verify.hpp"
@@ -503,6 +504,9 @@ int RunSelfdoc(const std::vector<std::string>& args, std::ostream& out, std::ost
   v->add_flag("--json", verify.json, "report as one JSON object");
   AddOffsetOption(v, &verify);
 
+  PreviewOptions preview;
+  CLI::App* p = AddPreviewCommand(&app, &preview);
+
   std::string stamp_path;
   CLI::App* s = app.add_subcommand("stamp", "Write a viewer stub's size into its DocumentOffset.");
   s->group("");  // a build step, not for users
@@ -543,6 +547,7 @@ int RunSelfdoc(const std::vector<std::string>& args, std::ostream& out, std::ost
     if (i->parsed()) return Inspect(inspect, out);
     if (e->parsed()) return Extract(extract, out, err);
     if (v->parsed()) return VerifyDocument(verify.file, verify.offset, verify.json, tool_path, out);
+    if (p->parsed()) return RunPreview(preview, out, err);
     if (s->parsed()) return Stamp(stamp_path, stamp_hashes);
   } catch (const Error& error) {
     // Every message is escaped whole as it is printed: names, titles and values from outside

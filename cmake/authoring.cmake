@@ -10,8 +10,9 @@ target_compile_definitions(selfdoc_authoring PRIVATE SELFDOC_VERSION="${PROJECT_
 # The tool reads blocks with the viewer's own decoder, a pure module of the core.
 target_sources(selfdoc_authoring PRIVATE ${CMAKE_SOURCE_DIR}/decode/nibble_decoder.cpp)
 
-# The tool shares the viewer's code page 437 table and message escaping; the rest of the core it
-# does not need.
-add_executable(selfdoc authoring/selfdoc_main.cpp platform/cp437.cpp platform/escape.cpp)
+# The tool takes the whole core on the headless backend: preview runs a document's own viewer on
+# a virtual screen, and the code page 437 table is shared.
+add_executable(selfdoc authoring/selfdoc_main.cpp)
+selfdoc_link_backend(selfdoc selfdoc_headless)
 target_link_libraries(selfdoc PRIVATE selfdoc_authoring)
 set_target_properties(selfdoc PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})

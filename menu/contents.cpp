@@ -54,9 +54,16 @@ void PaintScreen() {
   platform::WriteCentered(1, platform::kColumns, platform::kRows, title.fg, title.bg, kHintLine);
 }
 
+void ShowChosenSection() {
+  startup::MakeSectionCurrent(ChosenItem);
+  startup::ReadSectionBlock();
+  viewer::ShowSection();
+  startup::ReleaseCurrentSection();
+}
+
 }  // namespace
 
-void ContentsScreen() {
+void ContentsScreen(int first_section) {
   platform::CursorOff();
 
   MenuItems = static_cast<uint8_t*>(platform::AllocateBlock(kMenuItemsSize));
@@ -70,6 +77,13 @@ void ContentsScreen() {
 
   ChosenItem = 1;
   MenuTop = 1;
+  if (first_section >= 1 && first_section <= count) {
+    ChosenItem = static_cast<uint8_t>(first_section);
+    // The box scrolled just far enough for the title to show, as Down keys would leave it.
+    const int rows = PickListSettings.BoxRows != 0 ? PickListSettings.BoxRows : 10;
+    if (first_section > rows) MenuTop = static_cast<uint8_t>(first_section - rows + 1);
+    ShowChosenSection();
+  }
   for (;;) {
     PaintScreen();
     PickList(MenuItems, kMenuItemCapacity, static_cast<uint8_t>(count), ChosenItem, MenuTop);
@@ -78,10 +92,7 @@ void ContentsScreen() {
     PickListSettings.AllowToggle = false;
     if (EndKey == platform::key::kEsc || EndKey == platform::key::kRightButton) break;
 
-    startup::MakeSectionCurrent(ChosenItem);
-    startup::ReadSectionBlock();
-    viewer::ShowSection();
-    startup::ReleaseCurrentSection();
+    ShowChosenSection();
   }
 
   platform::ReleaseBlock(MenuItems);

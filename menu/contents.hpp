@@ -21,7 +21,8 @@ constexpr char kHintLine[] = " \x18\x19 to scroll.  Enter to Choose.  Esc to Qui
 extern uint8_t MenuTop;
 
 // Shows the contents menu and the sections chosen from it until the reader leaves the menu
-// with Esc or the right mouse button.
-void ContentsScreen();
+// with Esc or the right mouse button. With first_section (1 to SectionCount) that section is
+// shown before the menu, which then comes up on its title, as if it had been chosen there.
+void ContentsScreen(int first_section = 0);
 
 }  // namespace menu

@@ -2,7 +2,8 @@
 //
 // The portable part of platform/ (screen, kit, console, strings) is written once; each
 // backend (terminal, headless, later DOS) provides these functions and the ones declared in
-// files.hpp, system.hpp and printer.hpp. The core never includes this header.
+// files.hpp, system.hpp (but for the program's name), printer.hpp and output.hpp (but for
+// EncodeText). The core never includes this header.
 #pragma once
 
 #include <cstdint>

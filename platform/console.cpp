@@ -41,38 +41,57 @@ void NormalVideo() {
   text_colors_ = normal_colors_;
 }
 
-void ReadInputLine(String* line) {
+bool ReadInputLine(String* line) {
   Text<kInputLineMax> typed;
   const int start_column = Cursor().column;
   const int row = Cursor().row;
   const uint8_t attr = PackAttr(text_colors_.fg, text_colors_.bg);
-  // The echo stops at the right edge of the prompt's window (or of the screen); the characters
-  // beyond it are still taken.
-  const int last_column = EchoRightEdge(start_column, row);
+  // The echo runs on to the end of the row, so that a long answer can be read back; characters
+  // beyond column 80 are taken but not shown. What it covers beyond the prompt's window, which
+  // closing the window would not give back, is put back when the line ends.
+  const int window_edge = EchoRightEdge(start_column, row);
+  Cell covered[kColumns];
+  for (int column = start_column; column <= kColumns; ++column)
+    covered[column - 1] = CellAt(column, row);
+  auto echo = [&](int index, uint8_t c) {
+    if (start_column + index <= kColumns) PutCell(start_column + index, row, c, attr);
+  };
   backend::Present();
+  bool entered = false;
   for (;;) {
     backend::InputEvent event = backend::WaitEvent();
     uint8_t c = event.code;
-    bool printable = event.kind == backend::EventKind::kChar ||
-                     (event.kind == backend::EventKind::kKey && c >= 32 && c < 127);
-    if (event.kind == backend::EventKind::kKey && c == key::kEnter) break;
-    if (event.kind == backend::EventKind::kKey && (c == key::kBackspace || c == 127)) {
+    const bool is_key = event.kind == backend::EventKind::kKey;
+    const bool printable =
+        event.kind == backend::EventKind::kChar || (is_key && c >= 32 && c < 127);
+    if (is_key && c == key::kEnter) {
+      entered = true;
+      break;
+    }
+    if (is_key && c == key::kEsc) break;
+    if (is_key && (c == key::kBackspace || c == 127)) {
       if (typed.length == 0) continue;
       typed.Cut(typed.length - 1);
-      if (start_column + typed.length <= last_column)
-        PutCell(start_column + typed.length, row, ' ', attr);
+      echo(typed.length, ' ');
+    } else if (is_key && c == key::kCtrlU) {
+      for (int i = 0; i < typed.length; ++i)
+        echo(i, ' ');
+      typed.Cut(0);
     } else if (printable && typed.length < kInputLineMax) {
-      if (start_column + typed.length <= last_column)
-        PutCell(start_column + typed.length, row, c, attr);
+      echo(typed.length, c);
       typed.Append(c);
     } else {
       continue;
     }
-    int column = start_column + typed.length;
-    PlaceCursor(column > last_column ? last_column : column, row);
+    const int column = start_column + typed.length;
+    PlaceCursor(column > kColumns ? kColumns : column, row);
     backend::Present();
   }
-  line->Assign(typed);
+  for (int column = start_column > window_edge ? start_column : window_edge + 1; column <= kColumns;
+       ++column)
+    PutCell(column, row, covered[column - 1].ch, covered[column - 1].attr);
+  if (entered) line->Assign(typed);
+  return entered;
 }
 
 bool KeyWaiting() {

@@ -27,10 +27,11 @@ void NormalVideo();
 
 // The longest line ReadInputLine accepts.
 constexpr int kInputLineMax = 126;
-// Reads a line typed at the cursor, echoed in the current text colours from the cursor on;
-// Backspace edits, Enter ends. The line replaces *line. Characters typed in the terminal
-// arrive as code page 437 bytes.
-void ReadInputLine(String* line);
+// Reads a line typed at the cursor, echoed in the current text colours from the cursor to the
+// end of the row; Backspace edits, Ctrl-U empties it. Enter ends it: the line replaces *line
+// and the result is true. Esc leaves it: *line is left as it was and the result is false.
+// Characters typed in the terminal arrive as code page 437 bytes.
+bool ReadInputLine(String* line);
 
 // True when a keyboard key is waiting (mouse movements do not count).
 bool KeyWaiting();

@@ -16,6 +16,7 @@ using KeyCode = uint8_t;
 
 namespace key {
 constexpr KeyCode kBackspace = 8;
+constexpr KeyCode kCtrlU = 21;
 constexpr KeyCode kEnter = 13;
 constexpr KeyCode kEsc = 27;
 constexpr KeyCode kSpace = 32;
@@ -62,7 +63,8 @@ void OpenWindow(int left, int top, int right, int bottom, int fg, int bg, int st
 void CloseWindow();
 int OpenWindowCount();
 // The right edge of the most recently opened window when (column, row) lies inside it, else the
-// screen's last column: line input echoes no further, so that closing the window takes it all.
+// screen's last column: line input puts back what its echo covered beyond it, since closing the
+// window does not.
 int EchoRightEdge(int column, int row);
 
 void WriteAt(int column, int row, int fg, int bg, TextView text);

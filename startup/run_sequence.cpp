@@ -9,17 +9,21 @@
 #include "menu/pick_list.hpp"
 #include "platform/console.hpp"
 #include "platform/kit.hpp"
+#include "platform/output.hpp"
 #include "platform/printer.hpp"
 #include "platform/system.hpp"
+#include "platform/text.hpp"
+#include "startup/arguments.hpp"
 #include "startup/document.hpp"
 #include "startup/document_offset.hpp"
 #include "startup/self_check.hpp"
+#include "startup/text_output.hpp"
 #include "viewer/message_box.hpp"
 #include "viewer/viewer.hpp"
 
 namespace startup {
 
-void RunSequence() {
+void RunSequence(int first_section) {
   platform::CursorOff();
   SelfCheck(platform::ProgramPath(), true);
   if (platform::LargestFreeBlock() < kMinimumFreeBlock) {
@@ -29,25 +33,71 @@ void RunSequence() {
     platform::ExitProgram(0);
   }
   OpenDocument();
+  CheckSectionAsked(first_section);
   if (SectionCount == 1)
     viewer::ShowSection();
   else
-    menu::ContentsScreen();
+    menu::ContentsScreen(first_section);
   CloseDocument();
   platform::NormalVideo();
   platform::ClearScreen();
   platform::CursorOn();
 }
 
-void StartProgram() {
+void RunTextSequence(int only_section, bool help) {
+  SelfCheck(platform::ProgramPath(), true, false);
+  if (platform::LargestFreeBlock() < kMinimumFreeBlock)
+    platform::FailProgram(kShortMemoryExit, nullptr, "Insufficient Memory to Execute");
+  if (help) {
+    WriteHelp();
+  } else {
+    WriteDocumentText(only_section);
+  }
+  FinishOutput();
+}
+
+namespace {
+
+[[noreturn]] void StartOnScreen(int first_section) {
   platform::SetUpConsole();
   platform::OpenPrinterDevice();
   // Delay needs no calibration: the platform's own clock measures the milliseconds.
   platform::SetUpKit();
   menu::ResetPickListSettings();
   DocumentOffset = StampedDocumentOffset();
-  RunSequence();
+  RunSequence(first_section);
   platform::ExitProgram(0);
+}
+
+}  // namespace
+
+void StartProgram() {
+  StartOnScreen(0);
+}
+
+void StartProgram(int argc, const char* const* argv) {
+  platform::SetProgramName(argc > 0 ? argv[0] : nullptr);
+  StartOptions options;
+  platform::String error;
+  if (!ParseArguments(argc, argv, &options, &error)) {
+    char message[platform::String::kCapacity + 1];
+    for (int i = 0; i < error.length; ++i)
+      message[i] = static_cast<char>(error[i]);
+    message[error.length] = 0;
+    platform::FailProgram(kUsageExit, nullptr, message);
+  }
+  if (options.Version) {
+    WriteVersion();
+    FinishOutput();
+    platform::ExitProgram(0);
+  }
+  // Without a screen nothing is taken over: no console, no printer, no kit.
+  if (options.Help || options.Text || !platform::StandardOutputIsScreen()) {
+    DocumentOffset = StampedDocumentOffset();
+    RunTextSequence(options.Section, options.Help);
+    platform::ExitProgram(0);
+  }
+  StartOnScreen(options.Section);
 }
 
 }  // namespace startup

@@ -71,7 +71,7 @@ platform::Text<kShownNameMax> ShownName(const char* path) {
       platform::TextView(reinterpret_cast<const uint8_t*>(path) + start, end - start));
 }
 
-void SelfCheck(const char* program_path, bool quiet) {
+void SelfCheck(const char* program_path, bool quiet, bool on_screen) {
   platform::ClearScreen();
   platform::CursorOff();
   auto* buffer = static_cast<uint8_t*>(platform::AllocateBlock(kBlockSize));
@@ -102,6 +102,10 @@ void SelfCheck(const char* program_path, bool quiet) {
   if (error != 0) FailOn(f, error);
   platform::ReleaseBlock(buffer);
 
+  if (sum != expected && !on_screen)
+    platform::FailProgram(kSelfCheckFailedExit, program_path,
+                          "has failed the self-verification test: it may have been accidentally "
+                          "corrupted, or infected by a computer virus; nothing of it is written");
   if (sum != expected) FailureScreen(name);
 
   if (!quiet) {

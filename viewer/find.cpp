@@ -15,16 +15,18 @@ namespace viewer {
 
 namespace {
 
-// Reads one line typed after a prompt on row 25; the echo appears in the status colours.
-void AskOnStatusRow(int window_right, platform::TextView prompt, platform::String* answer) {
+// Reads one line typed after a prompt on row 25; the echo appears in the status colours. False
+// when the reader left the prompt with Esc (answer unchanged).
+bool AskOnStatusRow(int window_right, platform::TextView prompt, platform::String* answer) {
   const platform::ColorPair status = startup::StatusColors;
   platform::OpenWindow(1, 25, window_right, 25, status.fg, status.bg, platform::kFrameBlank);
   platform::WriteAt(1, 25, status.fg, status.bg, prompt);
   platform::PlaceCursor(8, 25);
   platform::SetTextBackground(status.bg);
   platform::SetTextColor(status.fg);
-  platform::ReadInputLine(answer);
+  const bool entered = platform::ReadInputLine(answer);
   platform::CloseWindow();
+  return entered;
 }
 
 // The first position (from 1) of needle in haystack, 0 when there is none. An empty haystack
@@ -43,7 +45,8 @@ int FindPosition(platform::TextView haystack, platform::TextView needle) {
 }  // namespace
 
 void PromptFind(ViewerState& state) {
-  AskOnStatusRow(40, "Find : ", &state.SearchText);
+  // Left with Esc: no search, and the search text stays what it was.
+  if (!AskOnStatusRow(40, "Find : ", &state.SearchText)) return;
   SearchForward(state);
 }
 
@@ -67,7 +70,8 @@ void SearchForward(ViewerState& state) {
 
 void PromptGotoLine(ViewerState& state) {
   platform::String typed;
-  AskOnStatusRow(12, "Line # ", &typed);
+  // Left with Esc: no jump, and nothing to redraw.
+  if (!AskOnStatusRow(12, "Line # ", &typed)) return;
   int32_t value = 0;
   if (platform::TextToInt(typed, &value) == 0) {
     // Only the low 16 bits count, read as a signed number: 40000 becomes a negative line.

@@ -2,13 +2,16 @@
 //
 // The printer gets every line as stored followed by 13 10, and a form feed as 12 13 10; each
 // command is one job. A failure of the printer or of the output file is shown in a message box
-// and ends only the command: the viewer's state and screen are left as they were.
+// and ends only the command: the viewer's state and screen are left as they were. The file of
+// print to disk has each line in the platform's output encoding (UTF-8 on Linux, the stored
+// bytes on MS-DOS) followed by 13 10.
 #include "viewer/print.hpp"
 
 #include "decode/line_table.hpp"
 #include "platform/console.hpp"
 #include "platform/files.hpp"
 #include "platform/kit.hpp"
+#include "platform/output.hpp"
 #include "platform/printer.hpp"
 #include "startup/document.hpp"
 #include "viewer/message_box.hpp"
@@ -78,17 +81,31 @@ void EndPrinting() {
   if (platform::FinishPrintJob() != 0) ShowPrinterFailure();
 }
 
-// A file name as the file services take it: the characters and a closing 0. Typed input holds
-// no 0 byte, so nothing is cut early.
+// A file name as the file services take it: the characters in the platform's output encoding
+// (a name typed with an accent is valid UTF-8 on a UTF-8 system) and a closing 0. Typed input
+// holds no 0 byte, so nothing is cut early.
 struct FilePath {
-  char chars[platform::String::kCapacity + 1] = {};
+  char chars[platform::String::kCapacity * platform::kEncodedCharMax + 1] = {};
   explicit FilePath(platform::TextView name) {
     int n = name.length < platform::String::kCapacity ? name.length : platform::String::kCapacity;
-    for (int i = 0; i < n; ++i)
-      chars[i] = static_cast<char>(name.chars[i]);
-    chars[n] = 0;
+    const int length =
+        platform::EncodeText(platform::TextView(name.chars, n), platform::OutputEncoding(),
+                             reinterpret_cast<uint8_t*>(chars));
+    chars[length] = 0;
   }
 };
+
+// A line for the file: its characters in the platform's output encoding, then 13 10.
+using FileLineBuffer = uint8_t[decode::kMaxLineLength * platform::kEncodedCharMax + 2];
+
+uint32_t FileLineWithEnd(platform::TextView line, FileLineBuffer& out) {
+  const int length = line.length < decode::kMaxLineLength ? line.length : decode::kMaxLineLength;
+  int n =
+      platform::EncodeText(platform::TextView(line.chars, length), platform::OutputEncoding(), out);
+  out[n++] = 13;
+  out[n++] = 10;
+  return static_cast<uint32_t>(n);
+}
 
 void ShowWriteFailure(platform::TextView name, int error) {
   platform::String what("Could not write ");
@@ -102,8 +119,8 @@ void WriteSection(platform::TextView name) {
   platform::File file;
   int error = platform::CreateReplacement(path.chars, &file);
   for (int k = 1; error == 0 && k <= decode::LineCount; ++k) {
-    LineBuffer buffer;
-    uint32_t n = LineWithEnd(decode::Line(k), buffer);
+    FileLineBuffer buffer;
+    uint32_t n = FileLineWithEnd(decode::Line(k), buffer);
     error = platform::WriteBytes(file, buffer, n);
     if (error != 0) platform::DiscardReplacement(&file);
   }
@@ -164,10 +181,11 @@ void PrintToDisk() {
   platform::SetTextBackground(status.bg);
   platform::SetTextColor(status.fg);
   platform::String line;
-  platform::ReadInputLine(&line);
+  const bool entered = platform::ReadInputLine(&line);
   const platform::Text<kFileNameLength> name(line);
   platform::CloseWindow();
-  if (name.length == 0) return;
+  // Esc, like an empty name, writes nothing and says nothing.
+  if (!entered || name.length == 0) return;
   if (!CheckFileName(name)) return;
   WriteSection(name);
 }

@@ -38,6 +38,30 @@ constexpr int kHitFg = 14;
 constexpr int kHitBg = 4;
 // Many terminal emulators keep F1 for their own help, so "?" opens the help window too.
 constexpr platform::KeyCode kHelpKey = '?';
+// The keys every pager user presses first: Space and b page, j and k scroll, "/" finds. Only
+// the small letters: capitals B, J and K stay free.
+constexpr platform::KeyCode kPagerDown = ' ';
+constexpr platform::KeyCode kPagerUp = 'b';
+constexpr platform::KeyCode kPagerLineDown = 'j';
+constexpr platform::KeyCode kPagerLineUp = 'k';
+constexpr platform::KeyCode kPagerFind = '/';
+
+platform::KeyCode PagerKeyMeaning(platform::KeyCode code) {
+  switch (code) {
+    case kPagerDown:
+      return platform::key::kPgDn;
+    case kPagerUp:
+      return platform::key::kPgUp;
+    case kPagerLineDown:
+      return platform::key::kDown;
+    case kPagerLineUp:
+      return platform::key::kUp;
+    case kPagerFind:
+      return 'F';
+    default:
+      return code;
+  }
+}
 
 platform::TextView StatusText(const ViewerState& state) {
   if (state.StatusChoice == 2) return kStatusMore;
@@ -66,7 +90,7 @@ void DrawPage(const ViewerState& state) {
 void ActOnKey(ViewerState& state, platform::KeyCode code) {
   namespace key = platform::key;
   const bool printing = startup::PrintEnabled != 0;
-  switch (code) {
+  switch (PagerKeyMeaning(code)) {
     case key::kUp:
     case key::kMouseUp:
       --state.TopLine;

@@ -15,6 +15,7 @@
 #include "platform/backend.hpp"
 #include "platform/console.hpp"
 #include "platform/cp437.hpp"
+#include "platform/output.hpp"
 #include "platform/posix/files.hpp"
 #include "platform/printer.hpp"
 #include "platform/screen.hpp"
@@ -53,7 +54,11 @@ struct State {
   int write_fail_at = 0;
   int write_fail_error = 0;
   std::string error_output;
+  std::string standard_output;
+  bool output_is_screen = true;
+  platform::TextEncoding encoding = platform::TextEncoding::kUtf8;
   std::function<void()> wait_hook;
+  std::function<void()> present_hook;
   bool running = false;
   int exit_code = 0;
   std::jmp_buf exit_jump;
@@ -131,7 +136,12 @@ void Reset() {
   s.read_fail_at = 0;
   s.write_fail_at = 0;
   s.error_output.clear();
+  s.standard_output.clear();
+  s.output_is_screen = true;
+  s.encoding = platform::TextEncoding::kUtf8;
   s.wait_hook = nullptr;
+  s.present_hook = nullptr;
+  platform::SetProgramName(nullptr);
   platform::posix::SetReadFaultHook(&ReadFault);
   platform::posix::SetWriteFaultHook(&WriteFault);
   for (int row = 1; row <= platform::kRows; ++row)
@@ -158,6 +168,18 @@ int RunProgram(const std::function<void()>& body) {
 
 const std::string& ErrorOutput() {
   return S().error_output;
+}
+
+const std::string& StandardOutput() {
+  return S().standard_output;
+}
+
+void SetStandardOutputIsScreen(bool screen) {
+  S().output_is_screen = screen;
+}
+
+void SetOutputEncoding(platform::TextEncoding encoding) {
+  S().encoding = encoding;
 }
 
 void PushKey(platform::KeyCode key, uint64_t at_ms) {
@@ -237,6 +259,10 @@ const std::vector<std::vector<uint8_t>>& PrintJobs() {
 
 void SetWaitHook(std::function<void()> hook) {
   S().wait_hook = std::move(hook);
+}
+
+void SetPresentHook(std::function<void()> hook) {
+  S().present_hook = std::move(hook);
 }
 
 void FailReadAt(int nth, int error) {
@@ -320,7 +346,9 @@ bool ColorDisplay() {
 bool MousePresent() {
   return headless::S().mouse;
 }
-void Present() {}
+void Present() {
+  if (headless::S().present_hook) headless::S().present_hook();
+}
 
 InputEvent WaitEvent() {
   auto& s = headless::S();
@@ -422,7 +450,7 @@ void ExitProgram(int code) {
 
 void FailProgram(int code, const char* file, const char* message) {
   auto& s = headless::S();
-  s.error_output = std::string("selfdoc-viewer: ") + (file ? file : "") + ": " +
+  s.error_output = std::string(ProgramName()) + ": " + (file ? std::string(file) + ": " : "") +
                    (message ? message : std::strerror(code)) + "\n";
   headless::Leave(code);
 }
@@ -465,6 +493,33 @@ void AbandonPrintJob() {
 }
 const char* PrinterError() {
   return headless::S().printer_error.c_str();
+}
+
+}  // namespace platform
+
+// --- Standard output and the output encoding.
+namespace platform {
+
+TextEncoding OutputEncoding() {
+  return headless::S().encoding;
+}
+
+bool StandardOutputIsScreen() {
+  return headless::S().output_is_screen;
+}
+
+int WriteStandardOutput(const uint8_t* bytes, uint32_t count) {
+  auto& s = headless::S();
+  s.standard_output.append(reinterpret_cast<const char*>(bytes), count);
+  return 0;
+}
+
+int FlushStandardOutput() {
+  return 0;
+}
+
+const char* TargetName() {
+  return "headless";
 }
 
 }  // namespace platform

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/kit.hpp"
+#include "platform/output.hpp"
 
 namespace headless {
 
@@ -27,6 +28,12 @@ void Reset();
 int RunProgram(const std::function<void()>& body);
 // What FailProgram wrote to standard error in the last run, empty when nothing.
 const std::string& ErrorOutput();
+// Everything written to standard output since Reset.
+const std::string& StandardOutput();
+// Whether standard output is the screen (true after Reset) or a file or pipe.
+void SetStandardOutputIsScreen(bool screen);
+// The encoding of standard output and of the files print to disk writes; UTF-8 after Reset.
+void SetOutputEncoding(platform::TextEncoding encoding);
 
 // Input script. Events become available when the virtual clock reaches their time (0: at once).
 void PushKey(platform::KeyCode key, uint64_t at_ms = 0);
@@ -59,6 +66,9 @@ const std::vector<std::vector<uint8_t>>& PrintJobs();
 // Called each time the program begins to wait for an event, before it takes one, so that a
 // test can look at (or mark) the screen between keys; null switches it off.
 void SetWaitHook(std::function<void()> hook);
+// Called each time the program shows the screen (before every wait for a key, and at every
+// Delay): what a reader would see at that moment. Null switches it off.
+void SetPresentHook(std::function<void()> hook);
 
 // File faults: the nth ReadBlock from now on fails with errno (1 = the next one); 0 switches it
 // off.

@@ -130,6 +130,20 @@ const char* ProgramPath() {
   return program_path_;
 }
 
+const char* TargetName() {
+#if defined(__linux__) && defined(__x86_64__)
+  return "linux-x86_64";
+#elif defined(__linux__) && defined(__aarch64__)
+  return "linux-aarch64";
+#elif defined(__linux__)
+  return "linux";
+#elif defined(__APPLE__)
+  return "macos";
+#else
+  return "unix";
+#endif
+}
+
 void ExitProgram(int code) {
   // The program's last screen (cleared, in the start-up colours) is shown before the terminal
   // is given back: a terminal without an alternate screen keeps it.
@@ -145,12 +159,14 @@ void FailProgram(int code, const char* file, const char* message) {
   // (which may quote TERM) reach the terminal only as visible escapes.
   static char shown_file[PATH_MAX * 4];
   static char shown_message[1024];
+  static char shown_name[PATH_MAX * 4];  // the name it was run as, chosen by whoever ran it
   EscapeText(message, shown_message, sizeof shown_message);
+  EscapeText(ProgramName(), shown_name, sizeof shown_name);
   if (file != nullptr) {
     EscapeText(file, shown_file, sizeof shown_file);
-    std::fprintf(stderr, "selfdoc-viewer: %s: %s\n", shown_file, shown_message);
+    std::fprintf(stderr, "%s: %s: %s\n", shown_name, shown_file, shown_message);
   } else {
-    std::fprintf(stderr, "selfdoc-viewer: %s\n", shown_message);
+    std::fprintf(stderr, "%s: %s\n", shown_name, shown_message);
   }
   std::exit(code);
 }

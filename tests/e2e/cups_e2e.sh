@@ -151,7 +151,7 @@ done >"$text"
 doc="$work/guide"
 "$tool" build --stub "$stub" --print on -o "$doc" "$text" >/dev/null
 
-# The streams as they must arrive: code page 437 bytes, 13 10 after every line, 12 13 10 after
+# The printer's streams as they must arrive: code page 437 bytes, 13 10 after every line, 12 13 10 after
 # line 58 and at the end (print all), and after the 24 lines of the first screen (P).
 python3 - "$text" "$work" <<'EOF'
 import sys
@@ -161,7 +161,9 @@ ff = b"\x0c\r\n"
 all_ = b"".join(l + b"\r\n" + (ff if i == 58 else b"") for i, l in enumerate(enc, 1)) + ff
 open(sys.argv[2] + "/expected-all", "wb").write(all_)
 open(sys.argv[2] + "/expected-screen", "wb").write(b"".join(l + b"\r\n" for l in enc[:24]) + ff)
-open(sys.argv[2] + "/expected-file", "wb").write(b"".join(l + b"\r\n" for l in enc))
+# Print to disk writes UTF-8, as Linux tools read it, with the same line ends.
+open(sys.argv[2] + "/expected-file", "wb").write(
+    b"".join(l.encode("utf-8") + b"\r\n" for l in lines))
 EOF
 
 # Waits for the listener's file of job n; the scheduler hands jobs on in a few seconds.

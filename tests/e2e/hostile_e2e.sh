@@ -69,7 +69,7 @@ run_case() {
       local lines
       lines=$(wc -l <"$dir/err")
       [[ $lines -eq 1 ]] || fail "$label: $lines lines on standard error, expected one"
-      grep -Eq "^selfdoc-viewer: .*$message" "$dir/err" ||
+      grep -Eq "^$(basename "$doc"): .*$message" "$dir/err" ||
         fail "$label: the message is not about '$message': $(head -c 300 "$dir/err")"
       ;;
     warning)

@@ -100,6 +100,16 @@ title=$(tmx display-message -p -t viewer '#{pane_title}')
 [[ $title != *PWNED* ]] || fail "the viewer's error set the terminal's title"
 tmx kill-session -t viewer >/dev/null 2>&1
 
+# The viewer names itself by the name it was run as, escaped: its --version and --help.
+printf 'A document under a hostile name.\n' >"$work/named.txt"
+"$tool" build --stub "$stub" -o "$work/named" "$work/named.txt" || fail "the named build failed"
+cp "$work/named" "$work/$hostile.doc"
+for option in --version --help; do
+  "$work/$hostile.doc" "$option" >"$work/viewer$option" 2>&1
+  check_clean "$work/viewer$option" "the viewer's $option"
+  grep -qF -- "${shown%%;*}" "$work/viewer$option" || fail "the viewer's $option does not name it"
+done
+
 # A document's bytes are never written onto the terminal: build -o - and extract --raw refuse
 # a terminal as standard output (a pipe or a file takes them).
 # A document whose text holds the bytes of a title sequence (made byte by byte above).

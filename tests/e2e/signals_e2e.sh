@@ -280,19 +280,19 @@ for variant in plain hup-ignored; do
   done
 done
 
-# --- Input or output that is no terminal: one line, a non-zero status, the terminal untouched.
-for redirect in "stdin:</dev/null" "stdin:pipe" "stdout:>$work/out"; do
+# --- Input that is no terminal, with a terminal for output: one line, a non-zero status, the
+# terminal untouched. (Output that is no terminal gets the text: reader_e2e.)
+for redirect in "stdin:</dev/null" "stdin:pipe"; do
   new_run
   what=${redirect%%:*}
   label="$what not a terminal (${redirect#*:})"
   case $redirect in
     *pipe) run_in_pane "$pane" "$dir" sh -c 'echo q | "$0"' "$doc" ;;
     stdin:*) run_in_pane "$pane" "$dir" sh -c 'exec "$0" </dev/null' "$doc" ;;
-    stdout:*) run_in_pane "$pane" "$dir" sh -c 'exec "$0" >"$1"' "$doc" "$work/out" ;;
   esac
   check_ended "$pane" "$dir" '[1-9][0-9]*' "$label"
   [[ $(wc -l <"$dir/err") -eq 1 ]] || fail "$label: not one line on standard error"
-  grep -q "^selfdoc-viewer: standard ${what#std}.*: not a terminal$" "$dir/err" ||
+  grep -q "^$(basename "$doc"): standard ${what#std}.*: not a terminal$" "$dir/err" ||
     fail "$label: the message is $(cat "$dir/err")"
   tmx kill-session -t "$pane" >/dev/null 2>&1
 done
@@ -303,7 +303,7 @@ label="TERM=dumb"
 run_in_pane "$pane" "$dir" env TERM=dumb "$doc"
 check_ended "$pane" "$dir" '[1-9][0-9]*' "$label"
 [[ $(wc -l <"$dir/err") -eq 1 ]] || fail "$label: not one line on standard error"
-grep -q '^selfdoc-viewer: TERM=dumb: this terminal cannot place the cursor$' "$dir/err" ||
+grep -q "^$(basename "$doc"): TERM=dumb: this terminal cannot place the cursor\$" "$dir/err" ||
   fail "$label: the message is $(cat "$dir/err")"
 wait_screen "$pane" '^DONE$' 5
 [[ "$(screen_of "$pane" | grep -v '^ *$')" == DONE ]] ||

@@ -103,7 +103,8 @@ message=$("$demo" </dev/null 2>&1 >/dev/null)
 status=$?
 set -e
 [[ $status -ne 0 ]] || fail_stop "kit_demo with no terminal exited 0"
-[[ "$message" == "selfdoc-viewer: standard input: not a terminal" ]] ||
+# The program names itself as it was run.
+[[ "$message" == "kit_demo: standard input: not a terminal" ]] ||
   fail_stop "no-terminal message: '$message'"
 
 # A clean shell in an 80 x 25-plus terminal, without a locale: the backend must fall back to a

@@ -113,7 +113,7 @@ class ContentsScreenTest : public ::testing::Test {
 
   // Opens the document and runs the contents screen over the scripted keys. The result is
   // RunProgram's: 0 when the screen returned, kScriptExhausted when it still waits for a key.
-  int Run(const DocumentSpec& spec, const std::vector<KeyCode>& keys) {
+  int Run(const DocumentSpec& spec, const std::vector<KeyCode>& keys, int first_section = 0) {
     Write(spec);
     headless::PushKeys(keys);
     returned_ = false;
@@ -125,7 +125,7 @@ class ContentsScreenTest : public ::testing::Test {
       startup::DocumentOffset = kOffset;
       startup::OpenDocument();
       blocks_before_ = headless::BlocksInUse();
-      menu::ContentsScreen();
+      menu::ContentsScreen(first_section);
       blocks_after_ = headless::BlocksInUse();
       returned_ = true;
       startup::CloseDocument();
@@ -307,6 +307,31 @@ TEST_F(ContentsScreenTest, ChoosingASectionShowsIt) {
     EXPECT_EQ(waits_[2].attr11, 0x17);
     EXPECT_EQ(waits_[3].row1[0], '\xC9');  // the menu's title bar again
     EXPECT_EQ(blocks_after_, blocks_before_);
+  }
+}
+
+// A section asked for on the command line is shown first; the menu then comes up on its title,
+// as after choosing it there.
+TEST_F(ContentsScreenTest, ASectionAskedForFirstIsShownBeforeTheMenu) {
+  struct Case {
+    int sections, first, top, row;
+  };
+  for (const Case& c : {Case{12, 12, 3, 17}, Case{12, 2, 1, 9}, Case{3, 3, 1, 10}}) {
+    SCOPED_TRACE(c.first);
+    SetUp();
+    DocumentSpec spec;
+    spec.sections = NumberedSections(c.sections, 40);
+    ASSERT_EQ(Run(spec, {'q'}, c.first), headless::kScriptExhausted);
+    ASSERT_EQ(waits_.size(), 2u);
+    const std::string first_line = "This is section " + std::to_string(c.first) + ".";
+    EXPECT_EQ(waits_[0].row1.substr(0, first_line.size()), first_line);
+    EXPECT_EQ(waits_[1].row1[0], '\xC9');
+    EXPECT_EQ(menu::MenuTop, c.top);
+    EXPECT_EQ(menu::CurrentItem, c.first);
+    const std::string item = "\x10  Section " + std::to_string(c.first);
+    EXPECT_EQ(headless::RowText(c.row, 17, static_cast<int>(item.size())), item);
+    EXPECT_EQ(headless::Attr(17, c.row), 0x4F);
+    TearDown();
   }
 }
 

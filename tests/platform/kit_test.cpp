@@ -170,7 +170,8 @@ TEST_F(KitTest, TooManyWindowsEndTheProgram) {
       platform::OpenWindow(1, 1, 2, 2, 7, 0, 0);
   });
   EXPECT_EQ(code, 8);
-  EXPECT_EQ(headless::ErrorOutput(), "selfdoc-viewer: window kit: too many windows open\n");
+  // The program names itself after its file; the headless one is /nonexistent/selfdoc-test.
+  EXPECT_EQ(headless::ErrorOutput(), "selfdoc-test: window kit: too many windows open\n");
   EXPECT_EQ(platform::OpenWindowCount(), platform::kMaxWindows);
   while (platform::OpenWindowCount() > 0)
     platform::CloseWindow();

@@ -288,7 +288,7 @@ TEST_F(DocumentTest, FailedOperationsEndTheProgramWithTheErrorsNumber) {
     headless::FailReadAt(nth, EIO);
     EXPECT_EQ(Open(), EIO);
     EXPECT_EQ(headless::ErrorOutput(),
-              "selfdoc-viewer: " + path_ + ": " + std::strerror(EIO) + "\n");
+              path_.substr(path_.rfind('/') + 1) + ": " + path_ + ": " + std::strerror(EIO) + "\n");
     headless::FailReadAt(0, 0);
     platform::CloseFile(&startup::ProgramFile);
   }

@@ -359,6 +359,69 @@ TEST_P(GotoLineTest, TheViewerShowsTheLineGoneTo) {
 INSTANTIATE_TEST_SUITE_P(Typed, GotoLineTest, ::testing::ValuesIn(kGotoCases),
                          test_support::NameFrom<&GotoCase::typed>());
 
+TEST_F(FindTest, EscLeavesFindWithTheSearchAsItWas) {
+  // "quick" is found on line 30; Esc on a second Find after typing "jumps" searches nothing;
+  // N then goes on with "quick" from the line after the top, to line 50.
+  Push({'f', "quick", 'f', 'j', 'u', 'm', 'p', 's', key::kEsc});
+  std::vector<std::string> rows_after_esc;
+  headless::SetWaitHook([&] {
+    if (headless::PendingEvents() == 1) rows_after_esc = {headless::Row(1), headless::Row(25)};
+  });
+  View(Text());
+  ASSERT_EQ(rows_after_esc.size(), 2u);
+  EXPECT_EQ(rows_after_esc[0], Padded("The QUICK brown fox"));
+  EXPECT_EQ(rows_after_esc[1], StatusRow(kStatusPlain, "30/100"));
+
+  SetUp();
+  Push({'f', "quick", 'f', 'j', 'u', 'm', 'p', 's', key::kEsc, 'n'});
+  View(Text());
+  ExpectPageText(Text(), 50);
+  ExpectHighlight(1, 3, "Quick");
+}
+
+TEST_F(FindTest, EscLeavesGoToLineWithoutAJump) {
+  headless::PushKeys({'1', '2', key::kEsc});
+  viewer::ViewerState state;
+  state.TopLine = 5;
+  EXPECT_EQ(headless::RunProgram([&] { viewer::PromptGotoLine(state); }), 0);
+  EXPECT_EQ(state.TopLine, 5);
+  EXPECT_FALSE(state.Jumped);
+  EXPECT_EQ(platform::OpenWindowCount(), 0);
+}
+
+// Go to line's window is 12 columns wide, but the number typed shows whole.
+TEST_F(FindTest, TheEchoRunsOnPastThePromptsWindow) {
+  platform::WriteAt(1, 25, 2, 5, std::string(80, '*').c_str());
+  headless::PushKeys({'1', '2', '3', '4', '5', '6', '7', '8', '9', '0'});
+  viewer::ViewerState state;
+  EXPECT_EQ(headless::RunProgram([&] { viewer::PromptGotoLine(state); }),
+            headless::kScriptExhausted);
+  EXPECT_EQ(headless::Row(25), "Line # 1234567890" + std::string(63, '*'));
+  for (int column = 8; column <= 17; ++column) {
+    EXPECT_EQ(headless::Fg(column, 25), viewer_test::kStatusFg) << column;
+    EXPECT_EQ(headless::Bg(column, 25), viewer_test::kStatusBg) << column;
+  }
+  EXPECT_EQ(headless::Bg(18, 25), 5);
+  platform::CloseWindow();
+
+  // In the viewer the status line is whole again after the prompt: 1234567890 keeps its low
+  // 16 bits, 722, beyond the text, so the last page shows.
+  SetUp();
+  Push({'g', "1234567890"});
+  View(Text());
+  EXPECT_EQ(headless::Row(25), StatusRow(kStatusPlain, "77/100"));
+  ExpectStatusColours();
+}
+
+// The second status text leaves column 80 alone; an echo that reached it is taken back.
+TEST_F(FindTest, ALongSearchTextLeavesNoEchoOnTheStatusRow) {
+  startup::PrintEnabled = 1;
+  Push({'m', 'f', std::string(90, 'z')});
+  View(Text());
+  EXPECT_EQ(headless::Row(25), StatusRow(viewer_test::kStatusMore, "1/100"));
+  ExpectStatusColours();
+}
+
 TEST_F(FindTest, SearchForwardReturnsAtOnceBeyondTheLastLine) {
   viewer::ViewerState state;
   state.SearchText.Assign("line");

@@ -20,6 +20,7 @@
 #include "decode/line_table.hpp"
 #include "platform/headless/headless.hpp"
 #include "platform/kit.hpp"
+#include "platform/output.hpp"
 #include "startup/document.hpp"
 
 namespace {
@@ -287,7 +288,9 @@ class PrintToDiskTest : public PrintTest {
   fs::path dir_;
 };
 
+// A code page 437 system (MS-DOS) takes the bytes as stored.
 TEST_F(PrintToDiskTest, WritesEveryLineWithALineEndAndNothingElse) {
+  headless::SetOutputEncoding(platform::TextEncoding::kCp437);
   std::vector<std::string> lines = {"\xC9\xCD\xBB box", "", "  indented  ", "Line 4"};
   for (int k = 5; k <= 70; ++k)
     lines.push_back(NumberedLine(k));
@@ -298,6 +301,19 @@ TEST_F(PrintToDiskTest, WritesEveryLineWithALineEndAndNothingElse) {
             "\xC9\xCD\xBB box\r\n\r\n  indented  \r\nLine 4\r\n" + NumberedLines(5, 70));
   EXPECT_EQ(Entries(), (std::set<std::string>{"out.txt"}));
   EXPECT_TRUE(headless::PrintJobs().empty());
+  ExpectScreenAsBefore();
+}
+
+// A UTF-8 system gets each character as the glyph the screen shows, control bytes included,
+// and the line ends of a PC text file; a name typed with an accent is a UTF-8 name.
+TEST_F(PrintToDiskTest, WritesUtf8WhereThePlatformReadsUtf8) {
+  const std::vector<std::string> lines = {"\xC9\xCD\xBB Caf\x82", "", "a\x01\x0D\x0A\x0C\x7F",
+                                          "\xFF"};
+  headless::TypeLine("caf\x82.txt");
+  ASSERT_EQ(RunWithLines(lines, [] { viewer::PrintToDisk(); }), 0);
+  EXPECT_EQ(Entries(), (std::set<std::string>{"caf\u00E9.txt"}));
+  EXPECT_EQ(Contents("caf\u00E9.txt"),
+            "\u2554\u2550\u2557 Caf\u00E9\r\n\r\na\u263A\u266A\u25D9\u2640\u2302\r\n\u00A0\r\n");
   ExpectScreenAsBefore();
 }
 
@@ -325,6 +341,14 @@ TEST_F(PrintToDiskTest, NameIsCutToSixteenCharacters) {
 TEST_F(PrintToDiskTest, EmptyNameDoesNothing) {
   headless::TypeLine("");
   ASSERT_EQ(RunWithLines(Numbered(2), [] { viewer::PrintToDisk(); }), 0);
+  EXPECT_TRUE(Entries().empty());
+  ExpectScreenAsBefore();
+}
+
+TEST_F(PrintToDiskTest, EscWritesNothingAndSaysNothing) {
+  headless::PushKeys({'o', 'u', 't', '.', 't', 'x', 't', platform::key::kEsc});
+  ASSERT_EQ(RunWithLines(Numbered(2), [] { viewer::PrintToDisk(); }), 0);
+  EXPECT_EQ(headless::PendingEvents(), 0) << "no message box waited for a key";
   EXPECT_TRUE(Entries().empty());
   ExpectScreenAsBefore();
 }

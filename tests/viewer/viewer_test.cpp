@@ -252,3 +252,58 @@ TEST_F(RedrawTest, ShortSectionsClearTheScreenBeforeEachRedraw) {
 }
 
 }  // namespace
+
+namespace {
+
+struct PagerCase {
+  const char* name;
+  std::vector<KeyCode> keys;
+  int top;
+};
+
+const PagerCase kPagerCases[] = {
+    {"Space pages down", {' '}, 25},
+    {"Space twice", {' ', ' '}, 49},
+    {"Space stops at the last page", {' ', ' ', ' ', ' ', ' '}, 77},
+    {"b pages up", {key::kEnd, 'b'}, 53},
+    {"b on the first page", {'b'}, 1},
+    {"j three times and k once", {'j', 'j', 'j', 'k'}, 3},
+    {"k on the first line", {'k'}, 1},
+    {"capitals B, J and K are no pager keys", {'J', 'J', key::kEnd, 'K', 'B'}, 77},
+};
+
+TEST_F(ViewerTest, PagerKeysScrollAsTheirKeys) {
+  for (const PagerCase& c : kPagerCases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    const std::vector<std::string> lines = NumberedLines(100);
+    headless::PushKeys(c.keys);
+    headless::PushKey('q');
+    ASSERT_EQ(View(lines), 0);
+    ExpectPage(lines, c.top);
+    EXPECT_EQ(headless::Row(25), StatusRow(kStatusPlain, std::to_string(c.top) + "/100"));
+    TearDown();
+  }
+}
+
+TEST_F(ViewerTest, SlashFindsAsF) {
+  const std::vector<std::string> lines = NumberedLines(100);
+  headless::PushKey('/');
+  bool prompt_seen = false;
+  headless::SetWaitHook([&] {
+    if (headless::RowText(25, 1, 7) == "Find : ") prompt_seen = true;
+  });
+  headless::TypeLine("line 30 ");
+  headless::PushKey('q');
+  ASSERT_EQ(View(lines), 0);
+  EXPECT_TRUE(prompt_seen);
+  ExpectPageText(lines, 30);
+  // "Line 30 " in yellow on red at column 1 of row 1, the rest of the row in the text colours.
+  for (int column = 1; column <= 10; ++column) {
+    SCOPED_TRACE(column);
+    EXPECT_EQ(headless::Fg(column, 1), column <= 8 ? 14 : viewer_test::kTextFg);
+    EXPECT_EQ(headless::Bg(column, 1), column <= 8 ? 4 : viewer_test::kTextBg);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,130 @@
+// tests/startup/text_output_test.cpp - the document's text on standard output when there is no
+// screen: its bytes, the sections under their titles, --section, a damaged file, --help and
+// --version.
+#include "startup/text_output.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/headless/headless.hpp"
+#include "platform/output.hpp"
+#include "platform/system.hpp"
+#include "startup/arguments.hpp"
+#include "startup/run_sequence.hpp"
+#include "startup/self_check.hpp"
+#include "tests/startup/built_document.hpp"
+
+namespace {
+
+using startup_test::SectionText;
+
+class TextOutputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    headless::Reset();
+    headless::SetStandardOutputIsScreen(false);
+  }
+  int Run(int only_section, bool help = false) {
+    return headless::RunProgram([&] { startup::RunTextSequence(only_section, help); });
+  }
+  startup_test::BuiltDocument doc_;
+};
+
+// Code page 437 bytes 130 (é), 1 (☺), 127 (⌂) and 196 (─).
+const SectionText kOne = {"Only",
+                          {"Caf\x82",
+                           "a\x01"
+                           "b\x7F",
+                           "", "\xC4\xC4"}};
+
+TEST_F(TextOutputTest, OneSectionIsItsLinesInUtf8WithLineFeeds) {
+  doc_.Write({kOne});
+  ASSERT_EQ(Run(0), 0);
+  EXPECT_EQ(headless::StandardOutput(), "Caf\u00E9\na\u263Ab\u2302\n\n\u2500\u2500\n");
+  EXPECT_EQ(headless::ErrorOutput(), "");
+  // Nothing was drawn: the screen is as Reset left it.
+  EXPECT_EQ(headless::Row(1), std::string(80, ' '));
+}
+
+TEST_F(TextOutputTest, SectionsStandUnderTheirTitlesWithABlankLineBetween) {
+  doc_.Write({{"First", {"one", "two"}}, {"Caf\x82 two", {"three"}}, {"Empty", {}}});
+  ASSERT_EQ(Run(0), 0);
+  EXPECT_EQ(headless::StandardOutput(),
+            "First\n=====\none\ntwo\n"
+            "\nCaf\u00E9 two\n========\nthree\n"
+            "\nEmpty\n=====\n");
+}
+
+TEST_F(TextOutputTest, OneSectionAskedForIsOnlyItsText) {
+  doc_.Write({{"First", {"one"}}, {"Second", {"two", "2"}}});
+  ASSERT_EQ(Run(2), 0);
+  EXPECT_EQ(headless::StandardOutput(), "two\n2\n");
+}
+
+TEST_F(TextOutputTest, ASectionThatIsNotThereIsAUsageError) {
+  struct Case {
+    std::vector<SectionText> texts;
+    int section;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{{"A", {"a"}}, {"B", {"b"}}}, 3, "manual: --section 3: the document has sections 1 to 2\n"},
+      {{kOne}, 2, "manual: --section 2: the document has one section only\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    SetUp();
+    doc_.Write(c.texts);
+    EXPECT_EQ(Run(c.section), startup::kUsageExit);
+    EXPECT_EQ(headless::StandardOutput(), "");
+    EXPECT_EQ(headless::ErrorOutput(), c.message);
+  }
+}
+
+TEST_F(TextOutputTest, ADamagedFileWritesNothingAndSaysWhy) {
+  doc_.Write({kOne}, "", true);
+  EXPECT_EQ(Run(0), startup::kSelfCheckFailedExit);
+  EXPECT_EQ(headless::StandardOutput(), "");
+  EXPECT_NE(headless::ErrorOutput().find("manual: " + doc_.Path() +
+                                         ": has failed the self-verification test"),
+            std::string::npos)
+      << headless::ErrorOutput();
+}
+
+TEST_F(TextOutputTest, ShortMemoryWritesNothing) {
+  doc_.Write({kOne});
+  headless::SetLargestFreeBlock(62999);
+  EXPECT_EQ(Run(0), startup::kShortMemoryExit);
+  EXPECT_EQ(headless::StandardOutput(), "");
+  EXPECT_EQ(headless::ErrorOutput(), "manual: Insufficient Memory to Execute\n");
+}
+
+TEST_F(TextOutputTest, CodePage437OutputKeepsTheBytesButNoControlCodes) {
+  doc_.Write({kOne});
+  headless::SetOutputEncoding(platform::TextEncoding::kCp437);
+  ASSERT_EQ(Run(0), 0);
+  EXPECT_EQ(headless::StandardOutput(), "Caf\x82\na?b?\n\n\xC4\xC4\n");
+}
+
+TEST_F(TextOutputTest, HelpNamesTheProgramItsSectionsAndOptions) {
+  doc_.Write({{"First", {"one"}}, {"Caf\x82", {"two"}}}, "The manual");
+  platform::SetProgramName("./bin/handbook");
+  ASSERT_EQ(Run(0, true), 0);
+  const std::string& out = headless::StandardOutput();
+  for (const char* wanted :
+       {"Usage: handbook [--text] [--section N] [--help] [--version]\n", "Document: The manual\n",
+        "    1  First\n", "    2  Caf\u00E9\n", "  --text ", "  --section N ", "  --help ",
+        "  --version ", "  PgUp, PgDn, b, Space ", "Esc leaves"}) {
+    EXPECT_NE(out.find(wanted), std::string::npos) << wanted << "\n" << out;
+  }
+}
+
+TEST_F(TextOutputTest, VersionNamesTheViewersVersionAndTarget) {
+  platform::SetProgramName("/somewhere/notes");
+  ASSERT_EQ(headless::RunProgram([] { startup::WriteVersion(); }), 0);
+  EXPECT_EQ(headless::StandardOutput(), "notes: selfdoc viewer 0.1.0, target headless\n");
+}
+
+}  // namespace
