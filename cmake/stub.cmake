@@ -12,6 +12,6 @@ add_dependencies(selfdoc-viewer selfdoc)
 # stamp step records its SHA-256 in selfdoc-stubs.sha256 beside it, where verify looks.
 set(SELFDOC_STUB_TARGET "linux-${CMAKE_SYSTEM_PROCESSOR}" CACHE STRING
   "The target the viewer stub names in its identity")
-# On the core library, so that a core built for another target names its own.
-target_compile_definitions(selfdoc_core PRIVATE SELFDOC_STUB_VERSION="${PROJECT_VERSION}"
-  SELFDOC_STUB_TARGET="${SELFDOC_STUB_TARGET}")
+# On the core library (which has SELFDOC_VERSION already), so that a core built for another
+# target names its own. The names are the ones the viewer's --version gives.
+target_compile_definitions(selfdoc_core PRIVATE SELFDOC_STUB_TARGET="${SELFDOC_STUB_TARGET}")

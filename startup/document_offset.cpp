@@ -5,8 +5,8 @@
 #include "startup/document_offset.hpp"
 
 // The build names the stub's version and target; a build that does not falls back to these.
-#ifndef SELFDOC_STUB_VERSION
-#define SELFDOC_STUB_VERSION "0.1.0"
+#ifndef SELFDOC_VERSION
+#define SELFDOC_VERSION "0.1.0"
 #endif
 #ifndef SELFDOC_STUB_TARGET
 #define SELFDOC_STUB_TARGET "unknown"
@@ -28,8 +28,7 @@ struct StubRecord {
   char identity[kStubIdentitySize];
 };
 static_assert(sizeof(StubRecord) == format::kDocumentOffsetStampSize + kStubIdentitySize);
-static_assert(sizeof "selfdoc-viewer " SELFDOC_STUB_VERSION
-                     " " SELFDOC_STUB_TARGET <= kStubIdentitySize,
+static_assert(sizeof "selfdoc-viewer " SELFDOC_VERSION " " SELFDOC_STUB_TARGET <= kStubIdentitySize,
               "the stub's identity has 48 bytes");
 
 // Each byte is taken as a constant, so the marker itself is not emitted a second time.
@@ -37,7 +36,7 @@ static_assert(sizeof "selfdoc-viewer " SELFDOC_STUB_VERSION
 const volatile StubRecord kStub = {{{M(0), M(1), M(2), M(3), M(4), M(5), M(6), M(7), M(8), M(9),
                                      M(10), M(11), M(12), M(13), M(14), M(15)},
                                     {0, 0, 0, 0}},
-                                   "selfdoc-viewer " SELFDOC_STUB_VERSION " " SELFDOC_STUB_TARGET};
+                                   "selfdoc-viewer " SELFDOC_VERSION " " SELFDOC_STUB_TARGET};
 #undef M
 
 }  // namespace
