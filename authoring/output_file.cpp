@@ -274,6 +274,10 @@ void WriteOutputFile(const std::string& name, const std::string& bytes, OutputKi
             name, 0, 0,
             "is " + source.role + " (" + source.path + "); the output must be another file");
     }
+    // A disk or partition would lose what it holds to a mistyped name.
+    if (S_ISBLK(st.st_mode))
+      throw Error(name, 0, 0,
+                  "is a block device (a disk or a partition); nothing is written to it");
     if (!S_ISREG(st.st_mode)) {
       WriteDirect(name, path, st, bytes);
       return;

@@ -153,6 +153,19 @@ const OutputCase kOutputCases[] = {
        EXPECT_EQ(st.st_rdev, makedev(1, 7));
      },
      With({"full"})},
+    {"a block device node: refused",
+     [](const TempDir& d) {
+       return mknod((d / "disk").c_str(), S_IFBLK | 0600, makedev(7, 0)) == 0;
+     },
+     {"@/disk", "@/in.txt"},
+     1,
+     "disk: is a block device (a disk or a partition); nothing is written to it",
+     [](const TempDir& d, const std::string&, const Outcome&) {
+       struct stat st;
+       ASSERT_EQ(lstat((d / "disk").c_str(), &st), 0);
+       EXPECT_TRUE(S_ISBLK(st.st_mode));
+     },
+     With({"disk"})},
     {"a folder: refused",
      [](const TempDir& d) { return mkdir((d / "doc").c_str(), 0755) == 0; },
      {"@/doc", "@/in.txt"},
