@@ -4,27 +4,36 @@
 // (or without the place when there is none) and gives a non-zero exit code.
 #include "authoring/cli.hpp"
 
+#include <sys/stat.h>
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <ostream>
 #include <sstream>
 
+#include "authoring/charset.hpp"
 #include "authoring/colors.hpp"
 #include "authoring/container.hpp"
 #include "authoring/cp437_text.hpp"
 #include "authoring/encoder.hpp"
 #include "authoring/error.hpp"
 #include "authoring/escape.hpp"
+#include "authoring/extract_all.hpp"
 #include "authoring/files.hpp"
+#include "authoring/inspect_json.hpp"
 #include "authoring/manifest.hpp"
+#include "authoring/markdown.hpp"
 #include "authoring/output_file.hpp"
 #include "authoring/preview.hpp"
+#include "authoring/split.hpp"
 #include "authoring/stub_hashes.hpp"
 #include "authoring/text_input.hpp"
+#include "authoring/titles.hpp"
 #include "authoring/verify.hpp"
 #include "platform/cp437.hpp"
 
@@ -48,6 +57,13 @@ struct BuildOptions {
   std::string title_colors, backdrop_colors, backdrop_char, text_colors, status_colors, print;
   bool cp437 = false;
   bool no_wrap = false;
+  std::string encoding;
+  bool strict = false;
+  bool no_split = false;
+  bool markdown = false;
+  bool no_markdown = false;
+  std::string split_at;
+  std::optional<int> split_lines;
   std::vector<std::string> inputs;
 };
 
@@ -59,6 +75,7 @@ struct ReadOptions {
   bool raw = false;
   bool json = false;
   bool force = false;
+  std::string all;  // extract --all DIR
 };
 
 struct Input {
@@ -171,18 +188,6 @@ std::vector<Input> CollectInputs(const BuildOptions& o, const Manifest* manifest
   return inputs;
 }
 
-// An input's text; a file named by the manifest that cannot be read is reported at the
-// manifest's line that names it.
-std::string ReadInput(const Input& in, const Manifest* manifest) {
-  try {
-    return ReadWholeFile(in.path);
-  } catch (const Error& error) {
-    if (in.manifest == nullptr || manifest == nullptr) throw;
-    throw Error(manifest->path, in.manifest->line, 0,
-                "[" + in.manifest->file + "] names " + error.what());
-  }
-}
-
 // The viewer stub as the build leaves it: stamped after linking with its own size, so that a
 // document appended to it begins at the stamped DocumentOffset.
 Bytes ReadStub(const std::string& stub_path) {
@@ -238,20 +243,18 @@ std::string VersionText(const std::string& tool_path) {
   }
 }
 
-int Build(const BuildOptions& o, std::ostream& out, std::ostream& err,
-          const std::string& tool_path) {
-  std::optional<Manifest> manifest;
-  if (!o.manifest.empty()) manifest = ParseManifest(ReadWholeFile(o.manifest), o.manifest);
-  std::vector<Input> inputs = CollectInputs(o, manifest ? &*manifest : nullptr);
-  if (inputs.empty()) throw Error("no input files (give FILE... or a manifest that names them)");
-  if (inputs.size() > static_cast<size_t>(kMaxSections))
-    throw Error(std::to_string(inputs.size()) +
-                " input files; a document holds at most 250 sections");
+// The manifest's section of a file over the manifest's defaults.
+template <typename T>
+std::optional<T> Setting(const Manifest* manifest, const ManifestSection* m,
+                         std::optional<T> ManifestSection::*key) {
+  if (m != nullptr && m->*key) return m->*key;
+  if (manifest != nullptr) return manifest->defaults.*key;
+  return std::nullopt;
+}
 
-  // Settings: built-in defaults, then the manifest's [document], then the command line, then
-  // the manifest's section of the file.
+// Settings: built-in defaults, then the manifest's [document], then the command line.
+DocumentSettings DocumentSettingsOf(const BuildOptions& o, const Manifest* manifest) {
   DocumentSettings document;
-  SectionSettings base;
   if (manifest) {
     if (manifest->title_colors) document.title_colors = *manifest->title_colors;
     if (manifest->backdrop_colors) document.backdrop_colors = *manifest->backdrop_colors;
@@ -259,10 +262,6 @@ int Build(const BuildOptions& o, std::ostream& out, std::ostream& err,
     if (manifest->document_title)
       document.title = Title(*manifest->document_title, kDocumentTitleCapacity, manifest->path,
                              manifest->document_title_line, "the document title");
-    const ManifestSection& d = manifest->defaults;
-    if (d.text_colors) base.text_colors = *d.text_colors;
-    if (d.status_colors) base.status_colors = *d.status_colors;
-    if (d.print_enabled) base.print_enabled = *d.print_enabled ? 1 : 0;
   }
   if (o.title) document.title = Title(*o.title, kDocumentTitleCapacity, kCommandLine, 0, "--title");
   if (!o.title_colors.empty())
@@ -276,6 +275,18 @@ int Build(const BuildOptions& o, std::ostream& out, std::ostream& err,
                   "' is not a number 0 to 255 or one character");
     document.backdrop_char = *c;
   }
+  return document;
+}
+
+// The settings every section starts from: the manifest's [document], then the command line.
+SectionSettings BaseSettingsOf(const BuildOptions& o, const Manifest* manifest) {
+  SectionSettings base;
+  if (manifest) {
+    const ManifestSection& d = manifest->defaults;
+    if (d.text_colors) base.text_colors = *d.text_colors;
+    if (d.status_colors) base.status_colors = *d.status_colors;
+    if (d.print_enabled) base.print_enabled = *d.print_enabled ? 1 : 0;
+  }
   if (!o.text_colors.empty()) base.text_colors = ColorsOption("--text-colors", o.text_colors);
   if (!o.status_colors.empty())
     base.status_colors = ColorsOption("--status-colors", o.status_colors);
@@ -284,38 +295,216 @@ int Build(const BuildOptions& o, std::ostream& out, std::ostream& err,
     if (!on) throw Error("--print: 'on' or 'off', not '" + o.print + "'");
     base.print_enabled = *on ? 1 : 0;
   }
+  return base;
+}
 
-  TextOptions text_options;
-  text_options.cp437 = o.cp437;
-  text_options.wrap = !o.no_wrap;
-  std::vector<Section> sections;
-  for (const Input& in : inputs) {
-    Section section;
-    section.settings = base;
-    const ManifestSection* m = in.manifest;
-    if (m != nullptr) {
-      if (m->text_colors) section.settings.text_colors = *m->text_colors;
-      if (m->status_colors) section.settings.status_colors = *m->status_colors;
-      if (m->print_enabled) section.settings.print_enabled = *m->print_enabled ? 1 : 0;
-    }
-    if (in.title) {
-      section.settings.title =
-          Title(*in.title, kSectionTitleCapacity, kCommandLine, 0, "the section title");
-    } else if (m != nullptr && m->title) {
-      section.settings.title = Title(*m->title, kSectionTitleCapacity, manifest->path,
-                                     m->title_line, "the section title");
-    } else {
-      section.settings.title = Title(fs::path(in.path).stem().string(), kSectionTitleCapacity,
-                                     in.path, 0, "the section title taken from the file name");
-    }
-    std::vector<SourceLine> lines =
-        ReadText(ReadInput(in, manifest ? &*manifest : nullptr), in.path, text_options);
-    section.encoded = EncodeSection(lines, in.path);
-    sections.push_back(std::move(section));
+// The input's title: TITLE=FILE, the manifest's, or one made from the file's name.
+std::string InputTitle(const Input& in, const Manifest* manifest, std::ostream& err) {
+  if (in.title) {
+    if (in.title->empty()) throw Error(in.path, 0, 0, "the section title is empty");
+    return Title(*in.title, kSectionTitleCapacity, kCommandLine, 0, "the section title");
   }
-  if (sections.size() == 1 && (o.title || (manifest && manifest->document_title)))
-    err << "selfdoc: warning: a one-section document has no document title; it is not stored\n";
+  if (in.manifest != nullptr && in.manifest->title) {
+    if (in.manifest->title->empty())
+      throw Error(manifest->path, in.manifest->title_line, 0, "the section title is empty");
+    return Title(*in.manifest->title, kSectionTitleCapacity, manifest->path,
+                 in.manifest->title_line, "the section title");
+  }
+  DerivedTitle derived = TitleFromFileName(in.path);
+  if (derived.cut)
+    err << "selfdoc: " << in.path << ": note: the title from the file's name is cut to 40 "
+        << "characters: " << Quoted(derived.cp437) << "\n";
+  return derived.cp437;
+}
 
+SplitRule SplitRuleOf(const BuildOptions& o, const Manifest* manifest, const ManifestSection* m) {
+  SplitRule rule;
+  if (auto split = Setting(manifest, m, &ManifestSection::split)) rule.split = *split;
+  if (auto at = Setting(manifest, m, &ManifestSection::split_at)) rule.split_at = *at;
+  if (auto lines = Setting(manifest, m, &ManifestSection::split_lines)) rule.split_lines = *lines;
+  if (o.no_split) rule.split = false;
+  if (!o.split_at.empty()) rule.split_at = o.split_at;
+  if (o.split_lines) rule.split_lines = *o.split_lines;
+  return rule;
+}
+
+TextOptions TextOptionsOf(const BuildOptions& o, const Manifest* manifest,
+                          const ManifestSection* m) {
+  TextOptions options;
+  options.cp437 = o.cp437;
+  options.wrap = !o.no_wrap;
+  options.refuse_not_utf8 = o.strict;
+  if (auto encoding = Setting(manifest, m, &ManifestSection::encoding))
+    options.encoding = *encoding;
+  if (!o.encoding.empty()) options.encoding = o.encoding;
+  if (options.cp437 && !options.encoding.empty())
+    throw Error("--cp437 and --encoding " + options.encoding + " name two encodings; give one");
+  return options;
+}
+
+std::string Place(const std::string& name, const Replacement& r) {
+  return name + ":" + std::to_string(r.line) + ":" + std::to_string(r.column);
+}
+
+std::string Described(const Replacement& r) {
+  return CodePointText(r.code_point) + " " + UnicodeName(r.code_point) + " (" +
+         Utf8Of(r.code_point) + ")";
+}
+
+// What the text's characters became: one line by default; with --strict, a refusal that
+// lists every place (the first 50 and the count).
+void ReportReplacements(const TextResult& text, const std::string& name, bool strict,
+                        std::ostream& err) {
+  if (text.not_utf8 != 0)
+    err << "selfdoc: " << name << ":" << text.not_utf8_line << ":" << text.not_utf8_column
+        << ": note: " << text.not_utf8 << (text.not_utf8 == 1 ? " byte" : " bytes")
+        << " not valid UTF-8, read as windows-1252; give the text's encoding with "
+           "--encoding NAME (such as latin1 or cp850), or --cp437 if its bytes are code page 437 "
+           "already\n";
+  if (text.replaced == 0) return;
+  if (strict) {
+    std::string list = std::to_string(text.replaced) +
+                       (text.replaced == 1 ? " character has" : " characters have") +
+                       " no place in code page 437 (--strict refuses to replace them):";
+    for (const Replacement& r : text.replacements)
+      list += "\n  " + Place(name, r) + ": " + Described(r);
+    if (text.replaced > text.replacements.size())
+      list += "\n  and " + std::to_string(text.replaced - text.replacements.size()) + " more";
+    throw Error(name, 0, 0, list);
+  }
+  constexpr size_t kShown = 3;
+  err << "selfdoc: " << name << ": " << text.replaced
+      << (text.replaced == 1 ? " character" : " characters")
+      << " replaced by the closest code page 437 form:";
+  for (size_t i = 0; i < text.replacements.size() && i < kShown; ++i) {
+    const Replacement& r = text.replacements[i];
+    err << (i == 0 ? " " : ", ") << r.line << ":" << r.column << " " << Described(r) << " as "
+        << (r.form.empty() ? "nothing" : Quoted(r.form));
+  }
+  if (text.replaced > kShown) err << ", and " << text.replaced - kShown << " more";
+  err << " (--strict lists them all and refuses)\n";
+}
+
+bool IsMarkdown(const BuildOptions& o, const Manifest* manifest, const ManifestSection* m,
+                const Input& in) {
+  if (o.markdown) return true;
+  if (o.no_markdown) return false;
+  if (auto markdown = Setting(manifest, m, &ManifestSection::markdown)) return *markdown;
+  return IsMarkdownName(in.path);
+}
+
+// The stored lines of one input, read no further than max_lines. A Markdown input is decoded
+// and rendered first, and its headings go to the rule.
+TextResult ReadInput(const Input& in, const TextOptions& options, bool markdown, SplitRule* rule,
+                     size_t sections_left) {
+  TextOptions limited = options;
+  limited.max_lines = rule->split ? sections_left * kMaxLines : kMaxLines;
+  TextResult text;
+  if (markdown) {
+    TextResult decoded;
+    RenderedMarkdown rendered =
+        RenderMarkdown(DecodeToUtf8(ReadWholeFile(in.path), in.path, limited, &decoded));
+    limited.encoding.clear();
+    limited.cp437 = false;
+    text = ReadSectionText(rendered.text, in.path + " (rendered)", limited);
+    text.not_utf8 = decoded.not_utf8;
+    text.not_utf8_line = decoded.not_utf8_line;
+    text.not_utf8_column = decoded.not_utf8_column;
+    for (const RenderedHeading& h : rendered.headings)
+      rule->marked.push_back({h.line, h.level});
+  } else {
+    TextReader reader(in.path, limited);
+    ReadFileInPieces(in.path,
+                     [&](const char* data, size_t size) { return reader.Feed(data, size); });
+    text = reader.Finish();
+  }
+  if (!text.cut) return text;
+  if (!rule->split)
+    throw Error(in.path, text.cut_line, text.cut_column,
+                "the section has more than 790 lines; at most 790 fit (stored line 791 begins "
+                "here; without --no-split the text becomes several sections)");
+  throw Error(in.path, text.cut_line, text.cut_column,
+              "the text is too long even for " + std::to_string(sections_left) +
+                  " sections: at most " + std::to_string(limited.max_lines) +
+                  " lines fit (790 a section, 250 sections a document); stored line " +
+                  std::to_string(limited.max_lines + 1) + " begins here");
+}
+
+std::vector<SourceLine> LinesOf(const std::vector<SourceLine>& lines, size_t begin, size_t end) {
+  return std::vector<SourceLine>(lines.begin() + static_cast<ptrdiff_t>(begin),
+                                 lines.begin() + static_cast<ptrdiff_t>(end));
+}
+
+// The sections an input's lines make, with a note when there are several.
+std::vector<TextPart> PartsOf(const Input& in, const std::vector<SourceLine>& lines,
+                              const std::string& title, const SplitRule& rule, bool markdown,
+                              size_t sections_left, std::ostream& err) {
+  const PartFits fits = [&](size_t begin, size_t end) {
+    if (end - begin > static_cast<size_t>(kMaxLines)) return false;
+    try {
+      EncodeSection(LinesOf(lines, begin, end), in.path);
+      return true;
+    } catch (const Error&) {
+      return false;
+    }
+  };
+  std::vector<TextPart> parts = SplitText(lines, title, rule, fits, in.path);
+  if (parts.size() > 1)
+    err << "selfdoc: " << in.path << ": note: " << lines.size() << " lines make " << parts.size()
+        << " sections"
+        << (!rule.split_at.empty() ? " (--split-at)"
+            : markdown             ? " at its Markdown headings"
+                                   : "; --no-split refuses a text too long for one")
+        << "\n";
+  if (parts.size() > sections_left)
+    throw Error(in.path, 0, 0,
+                "the text makes " + std::to_string(parts.size()) + " sections, but only " +
+                    std::to_string(sections_left) + " of the 250 a document holds are left");
+  return parts;
+}
+
+// The base settings with the manifest's section of the file over them.
+SectionSettings SettingsFor(const SectionSettings& base, const ManifestSection* m) {
+  SectionSettings settings = base;
+  if (m == nullptr) return settings;
+  if (m->text_colors) settings.text_colors = *m->text_colors;
+  if (m->status_colors) settings.status_colors = *m->status_colors;
+  if (m->print_enabled) settings.print_enabled = *m->print_enabled ? 1 : 0;
+  return settings;
+}
+
+// One input as one section or, split, several; appended to sections. Returns its title.
+std::string AddInput(const Input& in, const BuildOptions& o, const Manifest* manifest,
+                     const SectionSettings& base, size_t sections_left,
+                     std::vector<Section>* sections, std::ostream& err) {
+  const ManifestSection* m = in.manifest;
+  // A file the manifest names that is not there is reported at the manifest's line.
+  struct stat st;
+  if (m != nullptr && manifest != nullptr && stat(in.path.c_str(), &st) != 0)
+    throw Error(manifest->path, m->line, 0,
+                "[" + m->file + "] names " + in.path +
+                    ": cannot be read: " + std::string(std::strerror(errno)));
+  const SectionSettings settings = SettingsFor(base, m);
+  const std::string title = InputTitle(in, manifest, err);
+  SplitRule rule = SplitRuleOf(o, manifest, m);
+  const bool markdown = IsMarkdown(o, manifest, m, in);
+  TextResult text = ReadInput(in, TextOptionsOf(o, manifest, m), markdown, &rule, sections_left);
+  // A Markdown text's places are those of its rendered lines.
+  ReportReplacements(text, markdown ? in.path + " (rendered)" : in.path, o.strict, err);
+  for (const TextPart& part : PartsOf(in, text.lines, title, rule, markdown, sections_left, err)) {
+    Section section;
+    section.settings = settings;
+    section.settings.title = part.title;
+    section.encoded = EncodeSection(LinesOf(text.lines, part.begin, part.end), in.path);
+    sections->push_back(std::move(section));
+  }
+  return title;
+}
+
+// The output may be none of the files the build read: inputs, manifest, stub.
+void WriteBuiltDocument(const BuildOptions& o, const DocumentSettings& document,
+                        const std::vector<Section>& sections, const std::vector<Input>& inputs,
+                        const std::string& tool_path, std::ostream& out) {
   std::string stub_path = o.stub.empty() ? FindStub(tool_path) : o.stub;
   if (stub_path.empty())
     throw Error("no viewer stub beside the tool or in ../lib/selfdoc; give --stub PATH");
@@ -324,10 +513,39 @@ int Build(const BuildOptions& o, std::ostream& out, std::ostream& err,
   std::vector<SourceFile> sources;
   for (const Input& in : inputs)
     sources.push_back({in.path, "an input"});
-  if (manifest) sources.push_back({o.manifest, "the manifest"});
+  if (!o.manifest.empty()) sources.push_back({o.manifest, "the manifest"});
   sources.push_back({stub_path, "the viewer stub"});
   WriteOutputFile(o.output, std::string(file.begin(), file.end()), OutputKind::kProgram, sources,
                   out);
+}
+
+int Build(const BuildOptions& o, std::ostream& out, std::ostream& err,
+          const std::string& tool_path) {
+  std::optional<Manifest> manifest;
+  if (!o.manifest.empty()) manifest = ParseManifest(ReadWholeFile(o.manifest), o.manifest);
+  const Manifest* m = manifest ? &*manifest : nullptr;
+  std::vector<Input> inputs = CollectInputs(o, m);
+  if (inputs.empty()) throw Error("no input files (give FILE... or a manifest that names them)");
+  if (inputs.size() > static_cast<size_t>(kMaxSections))
+    throw Error(std::to_string(inputs.size()) +
+                " input files; a document holds at most 250 sections");
+
+  DocumentSettings document = DocumentSettingsOf(o, m);
+  SectionSettings base = BaseSettingsOf(o, m);
+  std::vector<Section> sections;
+  std::string first_title;
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    // Each input after this one needs a section of its own.
+    size_t left = kMaxSections - sections.size() - (inputs.size() - 1 - i);
+    std::string title = AddInput(inputs[i], o, m, base, left, &sections, err);
+    if (i == 0) first_title = title;
+  }
+  bool titled = o.title || (m && m->document_title);
+  if (sections.size() == 1 && titled)
+    err << "selfdoc: warning: a one-section document has no document title; it is not stored\n";
+  // A single text split into sections is a document by the text's own name.
+  if (sections.size() > 1 && !titled && inputs.size() == 1) document.title = first_title;
+  WriteBuiltDocument(o, document, sections, inputs, tool_path, out);
   return kExitOk;
 }
 
@@ -336,6 +554,12 @@ ParsedDocument Parse(const ReadOptions& o) {
 }
 
 int Inspect(const ReadOptions& o, std::ostream& out) {
+  if (o.json) {
+    Bytes file = ReadDocumentFile(o.file);
+    ParsedDocument d = ParseDocument(file, o.offset);
+    out << InspectJson(o.file, file, d);
+    return d.readable ? kExitOk : kExitError;
+  }
   ParsedDocument d = Parse(o);
   out << "file: " << Escaped(o.file) << " (" << d.file_size << " bytes)\n";
   if (d.offset_stamped || o.offset)
@@ -381,6 +605,10 @@ int Inspect(const ReadOptions& o, std::ostream& out) {
 }
 
 int Extract(const ReadOptions& o, std::ostream& out, std::ostream& err) {
+  if (!o.all.empty()) {
+    ExtractAll(o.file, o.offset, o.all);
+    return kExitOk;
+  }
   ParsedDocument d = Parse(o);
   if (!d.readable)
     throw Error(o.file, 0, 0, d.problems.empty() ? "cannot be read" : d.problems.back());
@@ -445,8 +673,11 @@ int RunSelfdoc(const std::vector<std::string>& args, std::ostream& out, std::ost
   CLI::App* b = app.add_subcommand(
       "build",
       "Build a document file: the viewer stub with the documents appended. One FILE makes a "
-      "one-section document; several make a contents menu, one section each. A FILE may be "
-      "given as TITLE=FILE; else the section's title is the file name without its extension.");
+      "one-section document; several make a contents menu, one section each, and a text over "
+      "790 lines several sections, cut at its own headings. A FILE may be given as TITLE=FILE; "
+      "else the section's title is the file name without .txt, .md, .text or .asc, its first "
+      "letter a capital. Characters code page 437 lacks become their closest form (one line "
+      "on stderr says which; --strict refuses instead).");
   b->add_option("-o,--output", build.output, "the document file to write (- for standard output)")
       ->required();
   b->add_option("--stub", build.stub,
@@ -467,31 +698,57 @@ int RunSelfdoc(const std::vector<std::string>& args, std::ostream& out, std::ost
   b->add_option("--print", build.print, "on or off: offer printing and print to disk (default on)");
   b->add_flag("--cp437", build.cp437, "the input files hold code page 437 bytes, not UTF-8");
   b->add_flag("--no-wrap", build.no_wrap, "refuse lines wider than 80 columns instead of wrapping");
+  b->add_option("--encoding", build.encoding,
+                "the input files' encoding, any that iconv knows (latin1, windows-1252, cp850; "
+                "default UTF-8)");
+  b->add_flag("--strict", build.strict,
+              "refuse characters code page 437 lacks (listing them all) instead of replacing "
+              "them by their closest form");
+  b->add_flag("--no-split", build.no_split,
+              "refuse a text over 790 lines instead of making it several sections");
+  b->add_flag("--markdown", build.markdown,
+              "render the input files as CommonMark (the default for .md and .markdown files)");
+  b->add_flag("--no-markdown", build.no_markdown, "take .md files as plain text")
+      ->excludes("--markdown");
+  b->add_option("--split-at", build.split_at,
+                "a regular expression: every line it matches begins a new section");
+  b->add_option("--split-lines", build.split_lines, "the most lines a section takes (1 to 790)")
+      ->check(CLI::Range(1, 790));
   b->add_option("FILE", build.inputs, "text files, one section each, as FILE or TITLE=FILE");
   // An empty value is a mistake (an unset shell variable, say), not "use the default".
   const CLI::Validator not_empty(
       [](std::string& value) { return value.empty() ? std::string("an empty value") : ""; },
       "NOT EMPTY", "not empty");
-  for (const char* name :
-       {"--output", "--stub", "--manifest", "--title-colors", "--backdrop-colors",
-        "--backdrop-char", "--text-colors", "--status-colors", "--print"})
+  for (const char* name : {"--output", "--stub", "--manifest", "--title-colors",
+                           "--backdrop-colors", "--backdrop-char", "--text-colors",
+                           "--status-colors", "--print", "--encoding", "--split-at"})
     b->get_option(name)->check(not_empty);
 
   ReadOptions inspect;
   CLI::App* i = app.add_subcommand("inspect",
                                    "Show a document file's layout, header, sections and checksum.");
   i->add_option("FILE", inspect.file, "the document file")->required();
+  i->add_flag("--json", inspect.json,
+              "one JSON object for scripts (its keys are listed in the format description)");
   AddOffsetOption(i, &inspect);
 
   ReadOptions extract;
   CLI::App* e =
-      app.add_subcommand("extract", "Write a section's text as UTF-8 (or raw code page 437).");
+      app.add_subcommand("extract",
+                         "Write a section's text as UTF-8 (or raw code page 437), or with --all "
+                         "every section and a manifest that builds the document again.");
   e->add_option("FILE", extract.file, "the document file")->required();
   e->add_option("--section", extract.section, "the section, from 1 (default 1)");
   e->add_option("-o,--output", extract.output, "the file to write (default: standard output)");
   e->add_flag("--raw", extract.raw, "write the code page 437 bytes as stored");
   e->add_flag("--force", extract.force,
               "write what can be read of a damaged or cut file instead of refusing it");
+  e->add_option("--all", extract.all,
+                "write every section's text as UTF-8 into this folder, with a manifest.ini that "
+                "builds the same document again (with the same stub)")
+      ->excludes("--section")
+      ->excludes("-o")
+      ->excludes("--raw");
   AddOffsetOption(e, &extract);
 
   ReadOptions verify;
@@ -517,7 +774,7 @@ int RunSelfdoc(const std::vector<std::string>& args, std::ostream& out, std::ost
                 "beside it)");
 
   const auto usage_error = [&err](const std::string& message) {
-    err << "selfdoc: " << Escaped(message) << "\n";
+    err << "selfdoc: " << EscapedMessage(message) << "\n";
     err << "selfdoc: run 'selfdoc --help' (or 'selfdoc COMMAND --help') for the usage\n";
     return kExitUsage;
   };
@@ -552,10 +809,10 @@ int RunSelfdoc(const std::vector<std::string>& args, std::ostream& out, std::ost
   } catch (const Error& error) {
     // Every message is escaped whole as it is printed: names, titles and values from outside
     // reach the terminal only as visible escapes.
-    err << "selfdoc: " << Escaped(error.what()) << "\n";
+    err << "selfdoc: " << EscapedMessage(error.what()) << "\n";
     return kExitError;
   } catch (const std::exception& error) {
-    err << "selfdoc: " << Escaped(error.what()) << "\n";
+    err << "selfdoc: " << EscapedMessage(error.what()) << "\n";
     return kExitError;
   }
   return kExitUsage;

@@ -101,8 +101,9 @@ uint32_t Checksum(const Bytes& file) {
   return format::Checksum(file.data(), file.size());
 }
 
-Bytes WriteDocument(const Bytes& stub, const DocumentSettings& document,
-                    const std::vector<Section>& sections) {
+namespace {
+
+void CheckLimits(const std::vector<Section>& sections) {
   if (sections.empty()) throw Error("a document needs at least one section");
   if (sections.size() > static_cast<size_t>(kMaxSections))
     throw Error(Number(sections.size()) + " sections; a document holds at most " +
@@ -110,43 +111,70 @@ Bytes WriteDocument(const Bytes& stub, const DocumentSettings& document,
   for (const Section& s : sections)
     if (s.encoded.block.size() > kMaxBlockSize)
       throw Error("a section's block is larger than " + Number(kMaxBlockSize) + " bytes");
-  uint64_t offset = stub.size();
-  Bytes file = stub;
-  if (sections.size() == 1) {
-    const Section& s = sections[0];
-    file.push_back(1);
-    Bytes record = Record(s, static_cast<uint32_t>(offset + kOneSectionBlock));
-    file.insert(file.end(), record.begin(), record.end());
-    file.insert(file.end(), s.encoded.block.begin(), s.encoded.block.end());
-  } else {
-    Bytes header(kHeaderSize, 0);
-    header[format::kSectionCount] = static_cast<uint8_t>(sections.size());
-    PutField(&header, format::kHeaderDocumentTitle, document.title, kDocumentTitleCapacity);
-    PutColors(&header, format::kHeaderTitleColors, document.title_colors);
-    PutColors(&header, format::kHeaderBackdropColors, document.backdrop_colors);
-    header[format::kHeaderBackdropChar] = document.backdrop_char;
-    file.insert(file.end(), header.begin(), header.end());
-    std::vector<uint64_t> positions;
-    for (const Section& s : sections) {
-      positions.push_back(file.size());
-      file.insert(file.end(), s.encoded.block.begin(), s.encoded.block.end());
-    }
-    uint64_t table = file.size();
-    if (table + sections.size() * kRecordSize + format::kFillerSize + kTrailerSize > UINT32_MAX)
-      throw Error("the document would pass 4 GB");
-    PutU32(&file, offset + format::kHeaderTablePosition, static_cast<uint32_t>(table));
-    for (size_t i = 0; i < sections.size(); ++i) {
-      Bytes record = Record(sections[i], static_cast<uint32_t>(positions[i]));
-      file.insert(file.end(), record.begin(), record.end());
-    }
-    file.insert(file.end(), format::kFillerSize, 0);  // between the table and the trailer
+}
+
+void Append(Bytes* file, const Bytes& bytes) {
+  file->insert(file->end(), bytes.begin(), bytes.end());
+}
+
+// The one-section layout: count, record, block; the record holds the block's true place,
+// although the viewer does not read it.
+void AppendOneSection(Bytes* file, const Section& s) {
+  const uint64_t offset = file->size();
+  file->push_back(1);
+  Append(file, Record(s, static_cast<uint32_t>(offset + kOneSectionBlock)));
+  Append(file, s.encoded.block);
+}
+
+Bytes Header(const DocumentSettings& document, size_t count) {
+  Bytes header(kHeaderSize, 0);
+  header[format::kSectionCount] = static_cast<uint8_t>(count);
+  PutField(&header, format::kHeaderDocumentTitle, document.title, kDocumentTitleCapacity);
+  PutColors(&header, format::kHeaderTitleColors, document.title_colors);
+  PutColors(&header, format::kHeaderBackdropColors, document.backdrop_colors);
+  header[format::kHeaderBackdropChar] = document.backdrop_char;
+  return header;
+}
+
+// The multi-section layout: header, the blocks in order, the SectionTable, the filler byte.
+void AppendSections(Bytes* file, const DocumentSettings& document,
+                    const std::vector<Section>& sections) {
+  const uint64_t offset = file->size();
+  Append(file, Header(document, sections.size()));
+  std::vector<uint64_t> positions;
+  for (const Section& s : sections) {
+    positions.push_back(file->size());
+    Append(file, s.encoded.block);
   }
-  if (file.size() + kTrailerSize < kMinFileSize)
-    throw Error("the file would be " + Number(file.size() + kTrailerSize) +
+  const uint64_t table = file->size();
+  if (table + sections.size() * kRecordSize + format::kFillerSize + kTrailerSize > UINT32_MAX)
+    throw Error("the document would pass 4 GB");
+  PutU32(file, offset + format::kHeaderTablePosition, static_cast<uint32_t>(table));
+  for (size_t i = 0; i < sections.size(); ++i)
+    Append(file, Record(sections[i], static_cast<uint32_t>(positions[i])));
+  file->insert(file->end(), format::kFillerSize, 0);  // between the table and the trailer
+}
+
+void AppendTrailer(Bytes* file) {
+  if (file->size() + kTrailerSize < kMinFileSize)
+    throw Error("the file would be " + Number(file->size() + kTrailerSize) +
                 " bytes; the self-check needs at least " + Number(kMinFileSize) +
                 " (is the stub a viewer stub?)");
-  file.insert(file.end(), kTrailerSize, 0);
-  format::StoreChecksum(file.data(), file.size());
+  file->insert(file->end(), kTrailerSize, 0);
+  format::StoreChecksum(file->data(), file->size());
+}
+
+}  // namespace
+
+Bytes WriteDocument(const Bytes& stub, const DocumentSettings& document,
+                    const std::vector<Section>& sections) {
+  CheckLimits(sections);
+  Bytes file = stub;
+  if (sections.size() == 1)
+    AppendOneSection(&file, sections[0]);
+  else
+    AppendSections(&file, document, sections);
+  AppendTrailer(&file);
   return file;
 }
 

@@ -21,4 +21,12 @@ std::string Escaped(const std::string& text) {
   return shown;
 }
 
+std::string EscapedMessage(const std::string& text) {
+  std::string shown;
+  size_t start = 0;
+  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+    shown += Escaped(text.substr(start, end - start)) + "\n";
+  return shown + Escaped(text.substr(start));
+}
+
 }  // namespace authoring

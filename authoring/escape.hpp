@@ -9,4 +9,7 @@ namespace authoring {
 // as a visible escape (\e, \x9b, \u202e), as the viewer's messages show them.
 std::string Escaped(const std::string& text);
 
+// A message of one or more lines: each line escaped as Escaped does, the line ends kept.
+std::string EscapedMessage(const std::string& text);
+
 }  // namespace authoring

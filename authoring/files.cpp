@@ -68,6 +68,40 @@ std::string ReadWholeFile(const std::string& path) {
   return ReadToEnd(fd, path, kTextFileLimit);
 }
 
+void ReadFileInPieces(const std::string& path,
+                      const std::function<bool(const char*, size_t)>& take) {
+  struct stat st;
+  int fd = OpenForReading(path, true, &st);
+  char buffer[65536];
+  uint64_t total = 0;
+  for (;;) {
+    ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      int e = errno;
+      close(fd);
+      throw Error(path, 0, 0, "cannot be read: " + Reason(e));
+    }
+    if (got == 0) break;
+    total += static_cast<uint64_t>(got);
+    if (total > kTextFileLimit) {
+      close(fd);
+      throw Error(path, 0, 0,
+                  "is larger than " + std::to_string(kTextFileLimit >> 20) +
+                      " MiB, more than any document");
+    }
+    bool more = false;
+    try {
+      more = take(buffer, static_cast<size_t>(got));
+    } catch (...) {
+      close(fd);
+      throw;
+    }
+    if (!more) break;
+  }
+  close(fd);
+}
+
 Bytes ReadDocumentFile(const std::string& path) {
   struct stat st;
   int fd = OpenForReading(path, false, &st);

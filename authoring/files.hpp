@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "authoring/container.hpp"
@@ -15,6 +16,11 @@ constexpr uint64_t kTextFileLimit = 64u << 20;
 // Reads a text input or manifest of at most kTextFileLimit bytes; throws Error naming the path
 // when the file cannot be read or is larger.
 std::string ReadWholeFile(const std::string& path);
+
+// Reads a text input as ReadWholeFile does, but hands it to take piece by piece and keeps none
+// of it; stops early when take returns false.
+void ReadFileInPieces(const std::string& path,
+                      const std::function<bool(const char*, size_t)>& take);
 
 // A document is a stub and at most 250 sections of 50000 bytes with their table: a few MB. The
 // cap keeps a device or an unrelated huge file from being read without end.

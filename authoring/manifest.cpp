@@ -123,6 +123,25 @@ bool SetSectionKey(ParseState* state, ManifestSection* s, const std::string& key
     std::optional<bool> on = ParseSwitch(value);
     if (!on) return Fail(state, "print is 'on' or 'off', not '" + value + "'");
     s->print_enabled = on;
+  } else if (key == "split" || key == "markdown") {
+    std::optional<bool> on = ParseSwitch(value);
+    if (!on) return Fail(state, key + " is 'on' or 'off', not '" + value + "'");
+    (key == "split" ? s->split : s->markdown) = on;
+  } else if (key == "split-at") {
+    s->split_at = value;
+  } else if (key == "split-lines") {
+    int n = 0;
+    size_t used = 0;
+    try {
+      n = std::stoi(value, &used);
+    } catch (const std::exception&) {
+      used = 0;
+    }
+    if (used != value.size() || n < 1 || n > 790)
+      return Fail(state, "split-lines is a number 1 to 790, not '" + value + "'");
+    s->split_lines = n;
+  } else if (key == "encoding") {
+    s->encoding = value;
   } else {
     return Fail(state, "unknown key '" + key + "'");
   }

@@ -9,6 +9,12 @@
 //   status-colors = black on light-grey
 //   print = on
 //
+//   split = on                 ; a long text becomes several sections (off: refused)
+//   split-at = ^Chapter        ; every line this matches begins a section
+//   split-lines = 400          ; the most lines a section takes
+//   encoding = windows-1252    ; the text's encoding (default UTF-8)
+//   markdown = on              ; render CommonMark (default: on for .md files)
+//
 //   [intro.txt]                ; one section: a file, relative to the manifest's folder
 //   title = Introduction
 //   print = off
@@ -30,6 +36,11 @@ struct ManifestSection {
   std::optional<Colors> text_colors;
   std::optional<Colors> status_colors;
   std::optional<bool> print_enabled;
+  std::optional<bool> split;
+  std::optional<std::string> split_at;
+  std::optional<int> split_lines;
+  std::optional<std::string> encoding;
+  std::optional<bool> markdown;
 };
 
 struct Manifest {

@@ -21,7 +21,17 @@ max_len_of() {
   case "$(basename "$1")" in
     document_fuzz | document_tool_fuzz | document_diff_fuzz) echo 20000 ;;
     text_input_fuzz) echo 8192 ;;
+    text_input_long_fuzz) echo 4096 ;;
     *) echo 512 ;;
+  esac
+}
+
+# The memory one input may take: generous, but for the long-text target small enough that a text
+# whose lines are all kept before the limits are checked goes over it.
+rss_limit_of() {
+  case "$(basename "$1")" in
+    text_input_long_fuzz) echo 640 ;;
+    *) echo 2048 ;;
   esac
 }
 
@@ -40,7 +50,8 @@ if [[ "${1:-}" == "--run" ]]; then
   # -timeout: one input running this long is a hang; -rss_limit_mb: one growing without end;
   # -len_control=0: inputs may grow to -max_len at once instead of creeping up from a few bytes,
   # so that full-size documents and long texts are tried in a short run too.
-  "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -len_control=0 \
+  "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb="$(rss_limit_of "$binary")" \
+    -len_control=0 \
     -max_len="$(max_len_of "$binary")" -artifact_prefix="$work/" -print_final_stats=1 \
     "$work/corpus" >"$work/log" 2>&1
   status=$?
@@ -87,7 +98,8 @@ for target in "${targets[@]}"; do
   corpus="$build/fuzz/campaign/$target"
   mkdir -p "$corpus"
   echo "== $target: ${seconds}s, $jobs job(s), corpus $corpus"
-  options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -len_control=0
+  options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb="$(rss_limit_of "$binary")"
+    -len_control=0
     -max_len="$(max_len_of "$binary")" -artifact_prefix="$findings/$target-")
   if [[ $jobs -gt 1 ]]; then options+=(-fork="$jobs" -ignore_crashes=1); fi
   if ! "$binary" "${options[@]}" "$corpus" "fuzz/corpus/$target" 2>"$build/fuzz/$target.log"; then

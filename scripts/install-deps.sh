@@ -9,7 +9,12 @@ packages=(
   libcups2-dev cups cups-client tmux help2man file dpkg-dev python3 cups-filters less
   libvterm-dev libicu-dev libcmark-dev libutf8proc-dev libssl-dev nlohmann-json3-dev
   musl-tools g++-aarch64-linux-gnu qemu-user-static dosbox
+  # The texts scripts/real-texts.sh builds: their manual pages, documentation and licences.
+  man-db groff-base base-files coreutils tar grep sed findutils bash less openssh-client dpkg
 )
+# The packages whose manual pages and /usr/share/doc files scripts/real-texts.sh reads.
+text_packages=(coreutils tar grep sed findutils bash make man-db less openssh-client dpkg tmux
+  groff-base base-files)
 
 missing=()
 if command -v dpkg-query >/dev/null 2>&1; then
@@ -22,7 +27,21 @@ else
   echo "  ${packages[*]}" >&2
   exit 1
 fi
-[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+# A trimmed image's dpkg may leave out manual pages and documentation (path-exclude in
+# /etc/dpkg/dpkg.cfg.d/); the real-texts check needs them, so they are taken back in for the
+# packages it reads and those packages are reinstalled.
+texts_excluded() {
+  grep -hsE '^[[:space:]]*path-exclude[[:space:]=]+/usr/share/(man|doc|groff|common-licenses)' \
+    /etc/dpkg/dpkg.cfg.d/* >/dev/null 2>&1 || return 1
+  [[ -e /usr/share/man/man1/ls.1.gz && -e /usr/share/doc/coreutils/NEWS.gz &&
+    -d /usr/share/groff ]] && return 1
+  return 0
+}
+reinstall_texts=0
+texts_excluded && reinstall_texts=1
+
+[[ ${#missing[@]} -eq 0 && $reinstall_texts -eq 0 ]] && exit 0
 
 if ! command -v apt-get >/dev/null 2>&1; then
   echo "selfdoc: missing packages and no apt-get to install them: ${missing[*]}" >&2
@@ -37,7 +56,19 @@ if [[ $(id -u) -ne 0 ]]; then
     exit 1
   fi
 fi
-echo "selfdoc: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 "${sudo[@]}" apt-get update -qq
-"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [[ ${#missing[@]} -gt 0 ]]; then
+  echo "selfdoc: installing ${missing[*]}"
+  "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+if [[ $reinstall_texts -eq 1 ]] || texts_excluded; then
+  echo "selfdoc: dpkg here leaves out manual pages and documentation; taking them back in" \
+    "(/etc/dpkg/dpkg.cfg.d/zz-selfdoc-texts) and reinstalling ${text_packages[*]}"
+  printf '%s\n' '# Written by selfdoc scripts/install-deps.sh: the real-texts check reads these.' \
+    'path-include=/usr/share/man/man1/*' 'path-include=/usr/share/man/man8/*' \
+    'path-include=/usr/share/doc/*' 'path-include=/usr/share/groff/*' \
+    'path-include=/usr/share/common-licenses/*' |
+    "${sudo[@]}" tee /etc/dpkg/dpkg.cfg.d/zz-selfdoc-texts >/dev/null
+  "${sudo[@]}" apt-get install -y -qq --no-install-recommends --reinstall "${text_packages[@]}"
+fi

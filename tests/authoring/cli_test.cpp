@@ -87,7 +87,7 @@ TEST_F(SelfdocTest, InspectShowsTheFields) {
   for (const char* expected :
        {"layout: several sections\n", "DocumentOffset: 1000 (stamped in the stub)\n",
         "SectionCount: 2\n", "DocumentTitle: \"Guide\"\n", "BackdropChar: 177 (\xE2\x96\x92)\n",
-        "section 1: \"Start\"\n", "section 2: \"usage\"\n", "  lines: 2\n",
+        "section 1: \"Start\"\n", "section 2: \"Usage\"\n", "  lines: 2\n",
         "  block: position 1071, size ", "  TextColors: 14 on 1 (yellow on blue)\n",
         "  StatusColors: 0 on 3 (black on cyan)\n", "  PrintEnabled: 1 (on)\n", ": holds\n"}) {
     EXPECT_NE(r.out.find(expected), std::string::npos) << expected << "\n" << r.out;
@@ -140,7 +140,7 @@ TEST_F(SelfdocTest, ManifestSettings) {
   for (const char* expected :
        {"DocumentTitle: \"From the manifest\"\n", "TitleColors: 15 on 4 (white on red)\n",
         "BackdropChar: 219", "section 1: \"Introduction\"\n", "TextColors: 7 on 0",
-        "section 2: \"usage\"\n", "PrintEnabled: 0 (off)\n"}) {
+        "section 2: \"Usage\"\n", "PrintEnabled: 0 (off)\n"}) {
     EXPECT_NE(r.out.find(expected), std::string::npos) << expected << "\n" << r.out;
   }
   EXPECT_EQ(r.out.find("PrintEnabled: 1"), std::string::npos);
@@ -165,7 +165,7 @@ struct BuildErrorCase {
   const char* name;
   const char* file_text;  // written to bad.txt
   std::vector<std::string> options;
-  const char* says;  // the whole start of the message
+  std::string says;  // the whole start of the message
 };
 
 TEST_F(SelfdocTest, BuildRefusals) {
@@ -180,18 +180,30 @@ TEST_F(SelfdocTest, BuildRefusals) {
   }
   const std::string bad = dir_ / "bad.txt";
   const BuildErrorCase cases[] = {
-      {"a character code page 437 has not",
+      {"a character code page 437 has not, with --strict",
        "ok\nno \xE4\xB8\xAD\n",
-       {},
-       ":2:4: the character U+4E2D"},
-      {"the character 234", "\xCE\xA9", {}, ":1:1: the character 234"},
-      {"more than 790 lines", many_lines.c_str(), {}, ":791:1: the section has 791 lines"},
+       {"--strict"},
+       ": 1 character has no place in code page 437 (--strict refuses to replace them):\n  " + bad +
+           ":2:4: U+4E2D CJK UNIFIED IDEOGRAPH-4E2D (\xE4\xB8\xAD)"},
+      {"the character 234, with --strict",
+       "\xCE\xA9",
+       {"--strict"},
+       ": 1 character has no place in code page 437 (--strict refuses to replace them):\n  " + bad +
+           ":1:1: U+03A9 GREEK CAPITAL LETTER OMEGA"},
+      {"not UTF-8, with --strict",
+       "caf\xE9",
+       {"--strict"},
+       ":1:4: not valid UTF-8; give the text's encoding with --encoding"},
+      {"more than 790 lines with --no-split",
+       many_lines.c_str(),
+       {"--no-split"},
+       ":791:1: the section has more than 790 lines; at most 790 fit"},
       // Per line 15 symbols (! to /, the smallest of 81 equally frequent bytes) and 66 escapes
       // (65 characters and the line end): 213 nibbles. 469 lines make 99897; line 470 passes
       // 100000 nibbles with its 30th escaped character, in column 45.
-      {"a block over 50000 bytes",
+      {"a block over 50000 bytes with --no-split",
        big.c_str(),
-       {},
+       {"--no-split"},
        ":470:45: the section's compressed block passes 50000"},
       {"a wide line with --no-wrap",
        "x\nxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx",
@@ -229,7 +241,7 @@ TEST_F(SelfdocTest, AFailedBuildKeepsTheOldFile) {
   ASSERT_EQ(Build({"-o", dir_ / "doc", dir_ / "intro.txt"}).code, 0);
   std::vector<uint8_t> before = ReadBytes(dir_ / "doc");
   WriteFile(dir_ / "bad.txt", "\xCE\xA9");
-  EXPECT_EQ(Build({"-o", dir_ / "doc", dir_ / "bad.txt"}).code, authoring::kExitError);
+  EXPECT_EQ(Build({"-o", dir_ / "doc", "--strict", dir_ / "bad.txt"}).code, authoring::kExitError);
   EXPECT_EQ(ReadBytes(dir_ / "doc"), before);
   ExpectOnly({"stub", "intro.txt", "usage.txt", "bad.txt", "doc"});
 }

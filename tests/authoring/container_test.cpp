@@ -42,7 +42,7 @@ TEST(DocumentFile, OneSectionByHand) {
   TempDir dir;
   WriteStub(dir / "stub");
   WriteFile(dir / "note.txt", "bad\n");
-  Selfdoc({"build", "-o", dir / "doc", "--stub", dir / "stub", dir / "note.txt"});
+  Selfdoc({"build", "-o", dir / "doc", "--stub", dir / "stub", "note=" + (dir / "note.txt")});
 
   // "bad" and its line end: all four bytes once, so the table is them in byte order, then the
   // unused bytes 0 to 10; b a d <end> are nibbles 1 0 2 3.
@@ -77,10 +77,10 @@ TEST(DocumentFile, TwoSectionsByHand) {
   // Section a: a b <end> = nibbles 0 1 2, padded with a lone escape. Section b: b <end> = 0 1.
   Append(&expected, {0x01, 0x2F});  // at 1071
   Append(&expected, {0x01});        // at 1073
-  AppendField(&expected, "a", 41);  // the table, at 1074
+  AppendField(&expected, "A", 41);  // the table, at 1074; titles from the file names
   Append(&expected, {'a', 'b', 234, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
   Append(&expected, {0x2F, 0x04, 0, 0, 2, 0, 1, 7, 1, 0, 7});
-  AppendField(&expected, "b", 41);
+  AppendField(&expected, "B", 41);
   Append(&expected, {'b', 234, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
   Append(&expected, {0x31, 0x04, 0, 0, 1, 0, 1, 7, 1, 0, 7});
   Append(&expected, {0});  // the filler byte

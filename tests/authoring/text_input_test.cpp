@@ -81,12 +81,9 @@ struct ErrorCase {
 };
 
 const ErrorCase kErrorCases[] = {
-    {"a character code page 437 has not", "ab\ncd\xE4\xB8\xAD", false, true,
-     "t.txt:2:3: ", "U+4E2D"},
-    {"a control character", "a\x07", false, true, "t.txt:1:2: ", "U+0007"},
-    {"the character 234 in UTF-8", "x\xCE\xA9", false, true, "t.txt:1:2: ", "234"},
     {"the byte 234 in code page 437", "\n\n\xEA", true, true, "t.txt:3:1: ", "234"},
-    {"not UTF-8", "ok\n\xFF", false, true, "t.txt:2:1: ", "UTF-8"},
+    {"not UTF-8", "ok\n\xFF", false, true,
+     "t.txt:2:1: ", "UTF-8; give the text's encoding with --encoding NAME"},
     {"a cut-off UTF-8 sequence", "ab\xE2\x94", false, true, "t.txt:1:3: ", "UTF-8"},
     {"a wide line with wrapping off", std::string(81, 'w'), false, false,
      "t.txt:1:81: ", "81 columns"},
@@ -100,6 +97,7 @@ TEST(ReadText, Refusals) {
     TextOptions options;
     options.cp437 = c.cp437;
     options.wrap = c.wrap;
+    options.refuse_not_utf8 = true;
     try {
       authoring::ReadText(c.input, "t.txt", options);
       ADD_FAILURE() << "accepted";

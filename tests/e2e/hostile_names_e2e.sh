@@ -77,8 +77,11 @@ for run in "${runs[@]}"; do
   IFS=' ' read -r -a args <<<"${run#*|}"
   out="$work/tool-$((++n))"
   "$tool" "${args[@]}" >"$out" 2>&1
+  status=$?
   check_clean "$out" "selfdoc: $label"
-  grep -qF -- "${shown%%;*}" "$out" || {
+  # A refusal names what it refuses; a build that took the name (a title made of it, its
+  # controls replaced) may say nothing.
+  [[ $status -eq 0 ]] || grep -qF -- "${shown%%;*}" "$out" || {
     fail "selfdoc: $label: the name is not shown escaped"
     cat -v "$out" >&2
   }
