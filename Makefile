@@ -1,7 +1,8 @@
 # selfdoc - `make demo` builds everything and opens the bundled guide; `make test` runs every test;
 # `make install` installs under PREFIX (DESTDIR is honoured); `make package` makes the .deb;
 # `make bench` measures the viewer against the pager;
-# `make fuzz` runs each fuzz target for FUZZ_SECONDS (default 300).
+# `make fuzz` runs each fuzz target for FUZZ_SECONDS (default 300). SELFDOC_JOBS=N limits the
+# compile (and test) jobs run at once.
 BUILD ?= build
 PREFIX ?= /usr/local
 export CMAKE_GENERATOR ?= Ninja
@@ -17,7 +18,7 @@ deps:
 
 build: deps
 	@bash scripts/configure.sh $(BUILD) >/dev/null
-	@cmake --build $(BUILD) --parallel
+	@cmake --build $(BUILD) --parallel $(SELFDOC_JOBS)
 
 demo: build
 	@bash scripts/demo.sh $(BUILD)

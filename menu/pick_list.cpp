@@ -29,7 +29,7 @@ constexpr int kMaxTextWidth = platform::kColumns - 6;
 
 void IgnoreKey(KeyCode*, uint8_t) {}
 
-// What one call keeps for its own duration.
+// One call's items and the box worked out for them; fixed while the list runs.
 struct ListCall {
   const uint8_t* Items = nullptr;
   uint8_t ItemCapacity = 0;
@@ -41,80 +41,77 @@ struct ListCall {
   int TextWidth = 0;
   int Rows = 0;
   bool Scrolls = false;
-  bool Marks[kMaxItems + 1] = {};
 };
 
-ListCall call;
+// The marks of the items, from 1.
+using Marks = bool[kMaxItems + 1];
 
-platform::TextView Item(int i) {
-  return ItemAt(call.Items, call.ItemCapacity, i);
+platform::TextView Item(const ListCall& list, int i) {
+  return ItemAt(list.Items, list.ItemCapacity, i);
 }
 
-void SetCurrent(int i) {
-  CurrentItem = static_cast<uint8_t>(i);
-}
-void SetTop(int i) {
-  TopItem = static_cast<uint8_t>(i);
-}
-
-void WorkOutGeometry() {
-  const PickListSettingsRecord& s = PickListSettings;
-  if (s.BoxWidth != 0) {
-    call.TextWidth = s.BoxWidth;
-  } else {
+int TextWidthFor(const ListCall& list, uint8_t box_width) {
+  int width = box_width;
+  if (box_width == 0) {
     int longest = 0;
-    for (int i = 1; i <= call.ItemCount; ++i) {
-      int length = Item(i).length;
+    for (int i = 1; i <= list.ItemCount; ++i) {
+      const int length = Item(list, i).length;
       if (length > longest) longest = length;
     }
-    call.TextWidth = longest + 1;
+    width = longest + 1;
   }
   // A box wider than the screen would wrap its rows into the next ones; it is held to the
   // screen's width instead, the items cut to fit.
-  if (call.TextWidth > kMaxTextWidth) call.TextWidth = kMaxTextWidth;
-  const int width = call.TextWidth + 6;
+  return width > kMaxTextWidth ? kMaxTextWidth : width;
+}
 
-  call.Rows = s.BoxRows != 0 ? s.BoxRows : 10;
-  if (call.Rows > call.ItemCount) call.Rows = call.ItemCount;
+void WorkOutGeometry(ListCall* list) {
+  const PickListSettingsRecord& s = PickListSettings;
+  list->TextWidth = TextWidthFor(*list, s.BoxWidth);
+  const int width = list->TextWidth + 6;
+
+  list->Rows = s.BoxRows != 0 ? s.BoxRows : 10;
+  if (list->Rows > list->ItemCount) list->Rows = list->ItemCount;
 
   if (s.BoxColumn == 0) {
-    call.FrameLeft = (platform::kColumns - width) / 2;
-    call.FrameRight = call.FrameLeft + width - 1;
+    list->FrameLeft = (platform::kColumns - width) / 2;
+    list->FrameRight = list->FrameLeft + width - 1;
   } else if (s.ColumnIsLeft) {
-    call.FrameLeft = s.BoxColumn;
-    call.FrameRight = call.FrameLeft + width - 1;
+    list->FrameLeft = s.BoxColumn;
+    list->FrameRight = list->FrameLeft + width - 1;
   } else {
-    call.FrameRight = s.BoxColumn;
-    call.FrameLeft = call.FrameRight - (width - 1);
+    list->FrameRight = s.BoxColumn;
+    list->FrameLeft = list->FrameRight - (width - 1);
   }
 
   const int screen_rows = platform::ScreenRows();
-  call.FrameTop = s.BoxRow != 0 ? s.BoxRow : 7;
+  list->FrameTop = s.BoxRow != 0 ? s.BoxRow : 7;
   // A top frame on one of the last two rows would leave no item row; it moves up to keep one.
-  if (call.FrameTop > screen_rows - 2) call.FrameTop = screen_rows - 2;
-  if (call.FrameTop + call.Rows + 1 > screen_rows) {
-    call.FrameBottom = screen_rows;
-    call.Rows = screen_rows - call.FrameTop - 1;
+  if (list->FrameTop > screen_rows - 2) list->FrameTop = screen_rows - 2;
+  if (list->FrameTop + list->Rows + 1 > screen_rows) {
+    list->FrameBottom = screen_rows;
+    list->Rows = screen_rows - list->FrameTop - 1;
   } else {
-    call.FrameBottom = call.FrameTop + call.Rows + 1;
+    list->FrameBottom = list->FrameTop + list->Rows + 1;
   }
-  call.Scrolls = call.Rows < call.ItemCount;
+  list->Scrolls = list->Rows < list->ItemCount;
 }
 
-void DrawBox() {
+void DrawBox(const ListCall& list) {
   const PickListSettingsRecord& s = PickListSettings;
-  platform::DrawFrame(call.FrameLeft, call.FrameTop, call.FrameRight, call.FrameBottom, s.FrameFg,
+  platform::DrawFrame(list.FrameLeft, list.FrameTop, list.FrameRight, list.FrameBottom, s.FrameFg,
                       s.FrameBg, s.BoxFrameStyle);
-  platform::ClearArea(call.FrameLeft + 1, call.FrameTop + 1, call.FrameRight - 1,
-                      call.FrameBottom - 1, s.NormalFg, s.NormalBg);
+  platform::ClearArea(list.FrameLeft + 1, list.FrameTop + 1, list.FrameRight - 1,
+                      list.FrameBottom - 1, s.NormalFg, s.NormalBg);
 }
 
-void DrawItem(int i, bool highlighted) {
+// Item i on its row, the row counted from the item TopItem shows first.
+void DrawItem(const ListCall& list, const Marks& marks, int i, bool highlighted) {
   const PickListSettingsRecord& s = PickListSettings;
-  const int row = call.FrameTop + 1 + i - TopItem;
-  const uint8_t mark = call.Marks[i] ? s.PickMarkChar : ' ';
-  const platform::TextView item = Item(i);
-  const platform::String padded = platform::PadLeft(item, call.TextWidth, ' ');
+  const int row = list.FrameTop + 1 + i - TopItem;
+  const uint8_t mark = marks[i] ? s.PickMarkChar : ' ';
+  const platform::TextView item = Item(list, i);
+  const platform::String padded = platform::PadLeft(item, list.TextWidth, ' ');
 
   platform::String text;
   text.Append(highlighted ? s.LeftMarker : uint8_t{' '});
@@ -123,174 +120,166 @@ void DrawItem(int i, bool highlighted) {
   text.Append(padded);
   text.Append(highlighted ? s.RightMarker : uint8_t{' '});
   if (highlighted) {
-    platform::WriteAttr(call.FrameLeft + 1, row, platform::PackAttr(s.HighlightFg, s.HighlightBg),
+    platform::WriteAttr(list.FrameLeft + 1, row, platform::PackAttr(s.HighlightFg, s.HighlightBg),
                         text);
     return;
   }
-  platform::WriteAttr(call.FrameLeft + 1, row, platform::PackAttr(s.NormalFg, s.NormalBg), text);
+  platform::WriteAttr(list.FrameLeft + 1, row, platform::PackAttr(s.NormalFg, s.NormalBg), text);
 
   // A letter beyond a narrow box's cut would land on the marker cell or the frame, so it is
   // drawn only where the item's text shows.
   const int position = platform::FirstCapitalPos(item);
-  if (position > 0 && position <= call.TextWidth) {
+  if (position > 0 && position <= list.TextWidth) {
     platform::Text<1> letter;
     letter.Append(item[position - 1]);
-    platform::WriteAttr(call.FrameLeft + 3 + position, row,
+    platform::WriteAttr(list.FrameLeft + 3 + position, row,
                         platform::PackAttr(s.LetterFg, s.NormalBg), letter);
   }
 }
 
-void DrawScrollArrows() {
-  if (!call.Scrolls) return;
+void DrawScrollArrows(const ListCall& list) {
+  if (!list.Scrolls) return;
   const PickListSettingsRecord& s = PickListSettings;
   const uint8_t attr = platform::PackAttr(s.FrameFg, s.FrameBg);
-  const int first_row = call.FrameTop + 1;
-  const int last_row = call.FrameBottom - 1;
+  const int first_row = list.FrameTop + 1;
+  const int last_row = list.FrameBottom - 1;
 
   if (TopItem > 1) {
     platform::Text<1> up;
     up.Append(kUpArrowChar);
-    platform::WriteAttr(call.FrameRight, first_row, attr, up);
+    platform::WriteAttr(list.FrameRight, first_row, attr, up);
   } else {
-    platform::DrawVerticalBar(call.FrameRight, first_row, first_row, s.FrameFg, s.FrameBg,
+    platform::DrawVerticalBar(list.FrameRight, first_row, first_row, s.FrameFg, s.FrameBg,
                               s.BoxFrameStyle);
   }
-  if (TopItem + call.Rows - 1 < call.ItemCount) {
+  if (TopItem + list.Rows - 1 < list.ItemCount) {
     platform::Text<1> down;
     down.Append(kDownArrowChar);
-    platform::WriteAttr(call.FrameRight, last_row, attr, down);
+    platform::WriteAttr(list.FrameRight, last_row, attr, down);
   } else {
-    platform::DrawVerticalBar(call.FrameRight, last_row, last_row, s.FrameFg, s.FrameBg,
+    platform::DrawVerticalBar(list.FrameRight, last_row, last_row, s.FrameFg, s.FrameBg,
                               s.BoxFrameStyle);
   }
 }
 
-void DrawAllItems() {
-  if (call.ItemCount == 0) return;
-  for (int i = TopItem; i <= TopItem + call.Rows - 1; ++i)
-    DrawItem(i, false);
-  DrawItem(CurrentItem, true);
-  DrawScrollArrows();
-}
-
-// Moves the highlight to the next item, after the current one and wrapping, whose highlight
-// letter is the given capital; the current item itself is never the target.
-void LetterJump(uint8_t letter) {
-  int i = CurrentItem;
-  for (;;) {
-    i = i < call.ItemCount ? i + 1 : 1;
-    if (i == CurrentItem) return;
-    if (platform::FirstCapital(Item(i)) == letter) break;
-  }
-  if (TopItem <= i && i <= TopItem + call.Rows - 1) {
-    DrawItem(CurrentItem, false);
-    SetCurrent(i);
-    DrawItem(CurrentItem, true);
-    return;
-  }
-  SetCurrent(i);
-  SetTop(i + call.Rows - 1 > call.ItemCount ? call.ItemCount - call.Rows + 1 : i);
-  DrawAllItems();
+void DrawAllItems(const ListCall& list, const Marks& marks) {
+  if (list.ItemCount == 0) return;
+  for (int i = TopItem; i <= TopItem + list.Rows - 1; ++i)
+    DrawItem(list, marks, i, false);
+  DrawItem(list, marks, CurrentItem, true);
+  DrawScrollArrows(list);
 }
 
 KeyCode UpperKey(KeyCode k) {
   return k >= 'a' && k <= 'z' ? static_cast<KeyCode>(k - ('a' - 'A')) : k;
 }
 
-// Acts on one key of the key table; true when the key ends the list.
-bool ApplyKey(KeyCode k) {
-  if (k == key::kEsc || k == key::kRightButton) return PickListSettings.AllowEsc;
-  if (call.ItemCount == 0) return false;
+// What a key of the key table does: where the list then stands, and how much of it is drawn
+// again. kMoved un-highlights the item that was current and highlights the new one (the same
+// item, when the key moved nothing); kAll redraws every shown row and the arrows; kScrolled,
+// a move by one row past the shown ones, un-highlights and then redraws all.
+enum class Redraw : uint8_t { kNothing, kMoved, kScrolled, kAll };
+struct Move {
+  int top;
+  int current;
+  Redraw redraw;
+};
 
-  const int count = call.ItemCount;
-  const int rows = call.Rows;
+Move Stay(int top, int current) {
+  return {top, current, Redraw::kNothing};
+}
+
+Move Down(const ListCall& list, int top, int current, bool by_key) {
+  if (current < list.ItemCount) {
+    ++current;
+  } else if (by_key && !list.Scrolls) {
+    current = 1;  // the Down key wraps in a list that fits; the mouse never does
+  }
+  if (current > top + list.Rows - 1) return {top + 1, current, Redraw::kScrolled};
+  return {top, current, Redraw::kMoved};
+}
+
+Move Up(const ListCall& list, int top, int current, bool by_key) {
+  if (current > 1) {
+    --current;
+  } else if (by_key && !list.Scrolls) {
+    current = list.ItemCount;
+  }
+  if (current < top) return {top - 1, current, Redraw::kScrolled};
+  return {top, current, Redraw::kMoved};
+}
+
+Move PageUp(const ListCall& list, int top, int current) {
+  const int rows = list.Rows;
+  if (!list.Scrolls) return current > 1 ? Move{top, 1, Redraw::kMoved} : Stay(top, current);
+  if (current > rows) return {top > rows ? top - rows : 1, current - rows, Redraw::kAll};
+  return {1, 1, Redraw::kAll};
+}
+
+Move PageDown(const ListCall& list, int top, int current) {
+  const int count = list.ItemCount;
+  const int rows = list.Rows;
+  if (!list.Scrolls) return current < count ? Move{top, count, Redraw::kMoved} : Stay(top, current);
+  if (current + rows <= count)
+    return {top + 2 * rows - 1 > count ? count - rows + 1 : top + rows, current + rows,
+            Redraw::kAll};
+  return {count - rows + 1, count, Redraw::kAll};
+}
+
+// The next item, after the current one and wrapping, whose highlight letter is the given
+// capital; the current item itself is never the target.
+Move LetterJump(const ListCall& list, int top, int current, uint8_t letter) {
+  int i = current;
+  for (;;) {
+    i = i < list.ItemCount ? i + 1 : 1;
+    if (i == current) return Stay(top, current);
+    if (platform::FirstCapital(Item(list, i)) == letter) break;
+  }
+  if (top <= i && i <= top + list.Rows - 1) return {top, i, Redraw::kMoved};
+  return {i + list.Rows - 1 > list.ItemCount ? list.ItemCount - list.Rows + 1 : i, i, Redraw::kAll};
+}
+
+// The move of a key other than Esc; the list holds at least one item.
+Move MoveFor(const ListCall& list, KeyCode k, int top, int current) {
+  const int count = list.ItemCount;
   switch (k) {
     case key::kDown:
     case key::kMouseDown:
-      DrawItem(CurrentItem, false);
-      if (CurrentItem < count) {
-        SetCurrent(CurrentItem + 1);
-      } else if (k == key::kDown && !call.Scrolls) {
-        SetCurrent(1);
-      }
-      if (CurrentItem > TopItem + rows - 1) {
-        SetTop(TopItem + 1);
-        DrawAllItems();
-      } else {
-        DrawItem(CurrentItem, true);
-      }
-      return false;
-
+      return Down(list, top, current, k == key::kDown);
     case key::kUp:
     case key::kMouseUp:
-      DrawItem(CurrentItem, false);
-      if (CurrentItem > 1) {
-        SetCurrent(CurrentItem - 1);
-      } else if (k == key::kUp && !call.Scrolls) {
-        SetCurrent(count);
-      }
-      if (CurrentItem < TopItem) {
-        SetTop(TopItem - 1);
-        DrawAllItems();
-      } else {
-        DrawItem(CurrentItem, true);
-      }
-      return false;
-
+      return Up(list, top, current, k == key::kUp);
     case key::kHome:
-      if (CurrentItem != 1) {
-        SetCurrent(1);
-        SetTop(1);
-        DrawAllItems();
-      }
-      return false;
-
+      return current != 1 ? Move{1, 1, Redraw::kAll} : Stay(top, current);
     case key::kEnd:
-      if (CurrentItem != count) {
-        SetCurrent(count);
-        SetTop(count - rows + 1);
-        DrawAllItems();
-      }
-      return false;
-
+      return current != count ? Move{count - list.Rows + 1, count, Redraw::kAll}
+                              : Stay(top, current);
     case key::kPgUp:
-      if (call.Scrolls) {
-        if (CurrentItem > rows) {
-          SetCurrent(CurrentItem - rows);
-          SetTop(TopItem > rows ? TopItem - rows : 1);
-        } else {
-          SetCurrent(1);
-          SetTop(1);
-        }
-        DrawAllItems();
-      } else if (CurrentItem > 1) {
-        DrawItem(CurrentItem, false);
-        SetCurrent(1);
-        DrawItem(CurrentItem, true);
-      }
-      return false;
-
+      return PageUp(list, top, current);
     case key::kPgDn:
-      if (call.Scrolls) {
-        if (CurrentItem + rows <= count) {
-          SetCurrent(CurrentItem + rows);
-          SetTop(TopItem + 2 * rows - 1 > count ? count - rows + 1 : TopItem + rows);
-        } else {
-          SetCurrent(count);
-          SetTop(count - rows + 1);
-        }
-        DrawAllItems();
-      } else if (CurrentItem < count) {
-        DrawItem(CurrentItem, false);
-        SetCurrent(count);
-        DrawItem(CurrentItem, true);
-      }
-      return false;
-
+      return PageDown(list, top, current);
     default:
-      if (k >= 'A' && k <= 'Z') LetterJump(k);
-      return false;
+      if (k >= 'A' && k <= 'Z') return LetterJump(list, top, current, k);
+      return Stay(top, current);
   }
+}
+
+// Makes the move the list's own (TopItem, CurrentItem) and draws what it changed.
+void Apply(const ListCall& list, const Marks& marks, const Move& move) {
+  if (move.redraw == Redraw::kMoved || move.redraw == Redraw::kScrolled)
+    DrawItem(list, marks, CurrentItem, false);
+  TopItem = static_cast<uint8_t>(move.top);
+  CurrentItem = static_cast<uint8_t>(move.current);
+  if (move.redraw == Redraw::kMoved) DrawItem(list, marks, CurrentItem, true);
+  if (move.redraw == Redraw::kScrolled || move.redraw == Redraw::kAll) DrawAllItems(list, marks);
+}
+
+// Acts on one key of the key table; true when the key ends the list.
+bool ApplyKey(const ListCall& list, const Marks& marks, KeyCode k) {
+  if (k == key::kEsc || k == key::kRightButton) return PickListSettings.AllowEsc;
+  if (list.ItemCount == 0) return false;
+  Apply(list, marks, MoveFor(list, k, TopItem, CurrentItem));
+  return false;
 }
 
 }  // namespace
@@ -336,15 +325,15 @@ void PickList(const uint8_t* items, uint8_t item_capacity, uint8_t item_count, u
               uint8_t top_item) {
   TopItem = top_item;
   CurrentItem = current_item;
-  call.Items = items;
-  call.ItemCapacity = item_capacity;
-  call.ItemCount = item_count;
-  for (bool& mark : call.Marks)
-    mark = false;
+  ListCall list;
+  list.Items = items;
+  list.ItemCapacity = item_capacity;
+  list.ItemCount = item_count;
+  Marks marks = {};
 
-  WorkOutGeometry();
-  DrawBox();
-  DrawAllItems();
+  WorkOutGeometry(&list);
+  DrawBox(list);
+  DrawAllItems(list, marks);
 
   const PickListSettingsRecord& s = PickListSettings;
   KeyCode k = 0;
@@ -357,18 +346,18 @@ void PickList(const uint8_t* items, uint8_t item_capacity, uint8_t item_count, u
     } else if (k == 0) {
       // a key the hook took away
     } else if (s.ToggleKeys.Contains(k) && s.AllowToggle) {
-      if (call.ItemCount > 0) {
-        call.Marks[CurrentItem] = !call.Marks[CurrentItem];
-        DrawItem(CurrentItem, true);
+      if (list.ItemCount > 0) {
+        marks[CurrentItem] = !marks[CurrentItem];
+        DrawItem(list, marks, CurrentItem, true);
       }
     } else {
-      ended = ApplyKey(UpperKey(k));
+      ended = ApplyKey(list, marks, UpperKey(k));
     }
   }
 
   EndKey = k;
   for (int i = 0; i <= kMaxItems; ++i)
-    PickMarks[i] = call.Marks[i];
+    PickMarks[i] = marks[i];
   ChosenItem = CurrentItem;
 }
 

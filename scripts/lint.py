@@ -4,7 +4,8 @@ names a file that is gone.
 
 The core (startup/, decode/, viewer/, menu/ and the platform interface platform/*.hpp|cpp, not its
 backends) must build where there is no C++ library beyond the freestanding headers: no strings,
-containers, streams, smart pointers, exceptions, RTTI or heap. Any other file may name a path of
+containers, streams, smart pointers, exceptions, RTTI or heap. An end-to-end script that skips
+must exit 77, not 0. Any other file may name a path of
 the tree (`viewer/find.cpp`, `scripts/fuzz.sh`, `platform/cp437` for a module); that path must
 exist, so that a rename or a removal cannot leave comments and documents pointing at nothing.
 
@@ -124,6 +125,17 @@ def check_names(relative, text, findings):
                 findings.append(f"{relative}:{number}: a retired name: {message}")
 
 
+# An end-to-end script that cannot run says so with exit status 77, which CTest reports as
+# skipped; a skip that exits 0 would pass having run nothing.
+SKIP_EXIT_0 = re.compile(r"skip[^\n]*\n?[^\n]*\bexit 0\b", re.I)
+
+
+def check_e2e(relative, text, findings):
+    for match in SKIP_EXIT_0.finditer(text):
+        number = text.count("\n", 0, match.end()) + 1
+        findings.append(f"{relative}:{number}: a skip exits 0; exit 77 so that it shows as skipped")
+
+
 def main():
     findings = []
     count = 0
@@ -134,6 +146,8 @@ def main():
         count += 1
         if is_core(relative):
             check_core(relative, text, findings)
+        if relative.startswith(os.path.join("tests", "e2e")) and relative.endswith(".sh"):
+            check_e2e(relative, text, findings)
         check_names(relative, text, findings)
     for finding in findings:
         print(finding, file=sys.stderr)

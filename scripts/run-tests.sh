@@ -10,7 +10,8 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 export CMAKE_GENERATOR=${CMAKE_GENERATOR:-Ninja}
-jobs=$(nproc 2>/dev/null || echo 2)
+# SELFDOC_JOBS: how many compile and test jobs at once (default: every processor).
+jobs=${SELFDOC_JOBS:-$(nproc 2>/dev/null || echo 2)}
 passed=0
 failed=0
 status=0

@@ -265,78 +265,124 @@ DecodeStep DecodeUtf8(const uint8_t* bytes, size_t length, bool final) {
   return step;
 }
 
-// ESC [ ... : cursor and function keys, and mouse reports.
-DecodeStep DecodeCsi(const uint8_t* bytes, size_t length, bool final) {
-  constexpr size_t kLongest = 48;  // a longer run without an end is garbage
-  if (length < 3) return final ? Dropped(length) : Dropped(0);
-  // The Linux console's F1 to F5: ESC [ [ A to E.
-  if (bytes[2] == '[') {
-    if (length < 4) return final ? Dropped(length) : Dropped(0);
-    if (bytes[3] >= 'A' && bytes[3] <= 'E') return KeyStep(4, NamedKey(kF1 + bytes[3] - 'A', 0));
-    return Dropped(4);
-  }
-  // The old mouse encoding: ESC [ M and three bytes, each 32 + a value.
-  if (bytes[2] == 'M') {
-    if (length < 6) return final ? Dropped(length) : Dropped(0);
-    return MouseStep(6, bytes[3] - 32, bytes[4] - 32, bytes[5] - 32, false);
-  }
+// What the bytes at the front are when they are not a whole sequence yet: nothing for now, or,
+// once no more are coming, dropped.
+DecodeStep Incomplete(size_t length, bool final) {
+  return final ? Dropped(length) : Dropped(0);
+}
+
+// The Linux console's F1 to F5: ESC [ [ A to E.
+DecodeStep DecodeLinuxFunctionKey(const uint8_t* bytes, size_t length, bool final) {
+  if (length < 4) return Incomplete(length, final);
+  if (bytes[3] >= 'A' && bytes[3] <= 'E') return KeyStep(4, NamedKey(kF1 + bytes[3] - 'A', 0));
+  return Dropped(4);
+}
+
+// The old mouse encoding: ESC [ M and three bytes, each 32 + a value.
+DecodeStep DecodeOldMouse(const uint8_t* bytes, size_t length, bool final) {
+  if (length < 6) return Incomplete(length, final);
+  return MouseStep(6, bytes[3] - 32, bytes[4] - 32, bytes[5] - 32, false);
+}
+
+// A control sequence taken apart: ESC [, a private marker (< = > ?), numbers separated by ; or :,
+// intermediate bytes (ignored) and a final byte.
+struct CsiSequence {
+  static constexpr int kMaxParams = 8;
   uint8_t private_marker = 0;
+  int params[kMaxParams] = {};
+  int count = 0;  // parameters given, an empty one counting as 0
+  uint8_t final_byte = 0;
+  size_t consumed = 0;
+};
+
+// Adds a digit to the parameter under way; a number past 100000 stops growing, and parameters
+// beyond the eighth are not kept.
+void AddDigit(CsiSequence* csi, uint8_t digit) {
+  if (csi->count < CsiSequence::kMaxParams && csi->params[csi->count] < 100000)
+    csi->params[csi->count] = csi->params[csi->count] * 10 + (digit - '0');
+}
+
+// Takes the sequence apart into csi; false when the bytes are no whole sequence, with *step
+// saying what becomes of them.
+bool ParseCsi(const uint8_t* bytes, size_t length, bool final, CsiSequence* csi, DecodeStep* step) {
+  constexpr size_t kLongest = 48;  // a longer run without an end is garbage
   size_t i = 2;
   if (bytes[i] == '<' || bytes[i] == '=' || bytes[i] == '>' || bytes[i] == '?')
-    private_marker = bytes[i++];
-  constexpr int kMaxParams = 8;
-  int params[kMaxParams] = {};
-  int count = 0;
+    csi->private_marker = bytes[i++];
   bool any = false;
   for (;; ++i) {
-    if (i >= length || i >= kLongest) {
-      if (i >= kLongest) return Dropped(i);
-      return final ? Dropped(length) : Dropped(0);
+    if (i >= kLongest) {
+      *step = Dropped(i);
+      return false;
+    }
+    if (i >= length) {
+      *step = Incomplete(length, final);
+      return false;
     }
     const uint8_t c = bytes[i];
     if (c >= '0' && c <= '9') {
-      if (count < kMaxParams && params[count] < 100000)
-        params[count] = params[count] * 10 + (c - '0');
+      AddDigit(csi, c);
       any = true;
     } else if (c == ';' || c == ':') {
-      if (count < kMaxParams) ++count;
+      if (csi->count < CsiSequence::kMaxParams) ++csi->count;
       any = true;
     } else if ((c >= 0x40 && c <= 0x7E) || c == '$') {
       break;  // the final byte ($ is rxvt's Shift ending)
-    } else if (c >= 0x20 && c <= 0x2F) {
-      continue;  // intermediate bytes: nothing the program uses
-    } else {
-      return Dropped(i);  // a sequence broken off by another byte, which is decoded next
+    } else if (c < 0x20 || c > 0x2F) {
+      // A sequence broken off by another byte, which is decoded next. Intermediate bytes
+      // (0x20 to 0x2F) mean nothing to the program and are passed over.
+      *step = Dropped(i);
+      return false;
     }
   }
-  if (any && count < kMaxParams) ++count;
-  const uint8_t final_byte = bytes[i];
-  const size_t consumed = i + 1;
+  if (any && csi->count < CsiSequence::kMaxParams) ++csi->count;
+  csi->final_byte = bytes[i];
+  csi->consumed = i + 1;
+  return true;
+}
 
-  if (private_marker == '<') {
-    if ((final_byte != 'M' && final_byte != 'm') || count < 3) return Dropped(consumed);
-    return MouseStep(consumed, params[0], params[1], params[2], final_byte == 'm');
-  }
-  if (private_marker != 0) return Dropped(consumed);  // replies to queries and the like
+// CSI number ~ (with a modifier parameter), and rxvt's endings ^ (Ctrl), $ (Shift) and @
+// (Ctrl and Shift).
+DecodeStep TildeKeyStep(const CsiSequence& csi) {
+  int modifiers = Modifiers(csi.count >= 2 ? csi.params[1] : 1);
+  if (csi.final_byte == '^') modifiers |= kCtrl;
+  if (csi.final_byte == '$') modifiers |= kShift;
+  if (csi.final_byte == '@') modifiers |= kCtrl | kShift;
+  return KeyStep(csi.consumed, NamedKey(TildeKey(csi.params[0]), modifiers));
+}
 
-  if (final_byte == 'M' && count == 3)  // rxvt's decimal mouse encoding
-    return MouseStep(consumed, params[0] - 32, params[1], params[2], false);
-  if (final_byte == '~' || final_byte == '^' || final_byte == '$' || final_byte == '@') {
-    int modifiers = Modifiers(count >= 2 ? params[1] : 1);
-    if (final_byte == '^') modifiers |= kCtrl;
-    if (final_byte == '$') modifiers |= kShift;
-    if (final_byte == '@') modifiers |= kCtrl | kShift;
-    return KeyStep(consumed, NamedKey(TildeKey(params[0]), modifiers));
+// What a whole control sequence means to the program.
+DecodeStep CsiMeaning(const CsiSequence& csi) {
+  const uint8_t f = csi.final_byte;
+  if (csi.private_marker == '<') {
+    if ((f != 'M' && f != 'm') || csi.count < 3) return Dropped(csi.consumed);
+    return MouseStep(csi.consumed, csi.params[0], csi.params[1], csi.params[2], f == 'm');
   }
-  if (final_byte == 'Z') return KeyStep(consumed, ExtendedKey(kBackTabScan));
-  if (int named = RxvtArrow(final_byte); named >= 0)
-    return KeyStep(consumed, NamedKey(named, kShift));
-  if (int named = LetterKey(final_byte); named >= 0) {
+  if (csi.private_marker != 0) return Dropped(csi.consumed);  // replies to queries and the like
+  if (f == 'M' && csi.count == 3)                             // rxvt's decimal mouse encoding
+    return MouseStep(csi.consumed, csi.params[0] - 32, csi.params[1], csi.params[2], false);
+  if (f == '~' || f == '^' || f == '$' || f == '@') return TildeKeyStep(csi);
+  if (f == 'Z') return KeyStep(csi.consumed, ExtendedKey(kBackTabScan));
+  if (int named = RxvtArrow(f); named >= 0) return KeyStep(csi.consumed, NamedKey(named, kShift));
+  if (int named = LetterKey(f); named >= 0) {
     // ESC [ 1 ; 5 A; some terminals leave out the 1 (ESC [ 5 A).
-    int modifiers = Modifiers(count >= 2 ? params[1] : count == 1 ? params[0] : 1);
-    return KeyStep(consumed, NamedKey(named, modifiers));
+    const int modifiers = Modifiers(csi.count >= 2   ? csi.params[1]
+                                    : csi.count == 1 ? csi.params[0]
+                                                     : 1);
+    return KeyStep(csi.consumed, NamedKey(named, modifiers));
   }
-  return Dropped(consumed);
+  return Dropped(csi.consumed);
+}
+
+// ESC [ ... : cursor and function keys, and mouse reports.
+DecodeStep DecodeCsi(const uint8_t* bytes, size_t length, bool final) {
+  if (length < 3) return Incomplete(length, final);
+  if (bytes[2] == '[') return DecodeLinuxFunctionKey(bytes, length, final);
+  if (bytes[2] == 'M') return DecodeOldMouse(bytes, length, final);
+  CsiSequence csi;
+  DecodeStep step;
+  if (!ParseCsi(bytes, length, final, &csi, &step)) return step;
+  return CsiMeaning(csi);
 }
 
 // ESC O ... : xterm's application-mode keys, the keypad, rxvt's Ctrl-arrows.

@@ -14,11 +14,29 @@ namespace {
 
 // The rows that scroll: all but the status row.
 constexpr int kTextRows = kRows - 1;
-// A move costs about this much; a shorter run of unchanged cells is written over instead.
+
+// The estimated bytes by which the ways of an update are compared.
+// A cursor move ("ESC [ 12 ; 1 H" and the like); a shorter run of unchanged cells is written
+// over instead.
 constexpr int kMoveCost = 6;
+// CR LF, which mostly takes the cursor to the start of the next row.
+constexpr int kNewlineCost = 2;
+// A cell written: most glyphs are one byte.
+constexpr int kCellCost = 1;
+// el, the erase of a row's trailing blanks.
+constexpr int kEraseCost = 3;
+// Added to what a scroll costs, so that it is taken only where it saves more than the estimate
+// of the rows can be off by.
+constexpr int kScrollMargin = 2;
 
 const char* Expand(const char* capability, int a, int b = 0) {
   return TerminfoExpand(capability, a, b);
+}
+
+// The look of the rows a scroll brings in, where erasing takes the colour: the one of the text
+// rows' last cell, set for the scroll.
+uint8_t IncomingAttr(const Cell* cells) {
+  return cells[kTextRows * kColumns - 1].attr;
 }
 
 // The parameters of a plain "ESC [ params m", or null when the string is anything else.
@@ -82,6 +100,35 @@ class SgrBuilder {
 };
 
 }  // namespace
+
+TerminalStrings ReadTerminalStrings() {
+  TerminalStrings t;
+  t.cup = TerminfoString("cup");
+  t.home = TerminfoString("home");
+  t.csr = TerminfoString("csr");
+  t.ind = TerminfoString("ind");
+  t.ri = TerminfoString("ri");
+  t.indn = TerminfoString("indn");
+  t.rin = TerminfoString("rin");
+  t.el = TerminfoString("el");
+  t.ech = TerminfoString("ech");
+  t.cuf = TerminfoString("cuf");
+  t.cuu1 = TerminfoString("cuu1");
+  t.clear = TerminfoString("clear");
+  t.sgr0 = TerminfoString("sgr0");
+  t.setaf = TerminfoString("setaf");
+  t.setab = TerminfoString("setab");
+  t.bold = TerminfoString("bold");
+  t.rev = TerminfoString("rev");
+  t.civis = TerminfoString("civis");
+  t.cnorm = TerminfoString("cnorm");
+  const int colors = TerminfoNumber("colors");
+  t.colors = t.setaf != nullptr && t.setab != nullptr && colors > 0 ? colors : 0;
+  t.bce = TerminfoFlag("bce");
+  t.auto_margins = TerminfoFlag("am");
+  t.eats_newline = TerminfoFlag("xenl");
+  return t;
+}
 
 void ScreenWriter::Setup(const TerminalStrings& strings, const char* const glyphs[256], Sink sink) {
   s_ = strings;
@@ -314,7 +361,7 @@ int ScreenWriter::RowCost(const Cell* cells, const Shown* shown) const {
       --end;
     for (int c = end; c < kColumns; ++c)
       if (shown == nullptr || !Same(cells[c], shown[c])) {
-        cost += 3;
+        cost += kEraseCost;
         break;
       }
   }
@@ -325,10 +372,10 @@ int ScreenWriter::RowCost(const Cell* cells, const Shown* shown) const {
       continue;
     }
     // A row is mostly reached from the one above by CR LF, the cells before it written over.
-    if (first_run && c < kMoveCost - 2)
-      cost += 2 + c + 1;
+    if (first_run && c < kMoveCost - kNewlineCost)
+      cost += kNewlineCost + c * kCellCost + kCellCost;
     else
-      cost += unchanged >= kMoveCost ? kMoveCost + 1 : unchanged + 1;
+      cost += (unchanged >= kMoveCost ? kMoveCost : unchanged * kCellCost) + kCellCost;
     first_run = false;
     unchanged = 0;
   }
@@ -339,60 +386,87 @@ int ScreenWriter::RowCost(const Cell* cells, const Shown* shown) const {
 // rows (all of them: the rows are then blank) and that costs fewer bytes than writing them;
 // true when it scrolled.
 bool ScreenWriter::TryScroll(const Cell* cells) {
-  if (s_.csr == nullptr || s_.cup == nullptr || rows_ < kRows) return false;
-  auto row_equal = [&](int new_row, int shown_row) {
-    const Cell* c = cells + (new_row - 1) * kColumns;
-    const Shown* s = shown_[shown_row - 1];
-    for (int i = 0; i < kColumns; ++i)
-      if (!Same(c[i], s[i])) return false;
-    return true;
-  };
-  // Where erasing takes the colour, the rows that come in are blanks in the look set for the
-  // scroll: the one of the text rows' last cell. Elsewhere nothing is known of them.
-  const uint8_t blank_attr = cells[kTextRows * kColumns - 1].attr;
+  const int shift = ChooseScroll(cells);
+  if (shift == 0) return false;
+  ApplyScroll(shift, IncomingAttr(cells));
+  return true;
+}
+
+// The shift of the text rows (up when positive) that brings the terminal nearest to the cells
+// for the fewest bytes, or 0 where writing the changed cells costs least.
+int ScreenWriter::ChooseScroll(const Cell* cells) const {
+  if (s_.csr == nullptr || s_.cup == nullptr || rows_ < kRows) return 0;
+  // Where erasing takes the colour, the rows that come in are blanks in the incoming look.
+  // Elsewhere nothing is known of them.
   Shown blank[kColumns];
   for (Shown& b : blank)
-    b = Shown{' ', blank_attr};
+    b = Shown{' ', IncomingAttr(cells)};
   const Shown* incoming = s_.bce ? blank : nullptr;
-  int cost_now = 0;
+  int best_cost = 0;
   for (int r = 1; r <= kTextRows; ++r)
-    cost_now += RowCost(cells + (r - 1) * kColumns, shown_[r - 1]);
+    best_cost += RowCost(cells + (r - 1) * kColumns, shown_[r - 1]);
   int best_shift = 0;
-  int best_cost = cost_now;
   for (int shift = -kTextRows; shift <= kTextRows; ++shift) {
-    const char* step = shift > 0 ? s_.ind : s_.ri;
-    const char* many = shift > 0 ? s_.indn : s_.rin;
-    const int k = shift > 0 ? shift : -shift;
-    if (shift == 0 || (step == nullptr && many == nullptr)) continue;
-    // A part of the rows must have moved, or every row is new.
-    bool moved = k == kTextRows;
-    for (int r = 1; r <= kTextRows && !moved; ++r) {
-      const int from = r + shift;
-      moved = from >= 1 && from <= kTextRows && row_equal(r, from);
-    }
-    if (!moved) continue;
-    size_t steps = step != nullptr ? std::strlen(step) * static_cast<size_t>(k) : SIZE_MAX;
-    if (many != nullptr && std::strlen(Expand(many, k)) < steps)
-      steps = std::strlen(Expand(many, k));
-    int cost = static_cast<int>(steps) + kMoveCost + 2;
-    if (region_ != Region::kText) cost += static_cast<int>(std::strlen(s_.csr)) + kMoveCost;
-    for (int r = 1; r <= kTextRows && cost < best_cost; ++r) {
-      const int from = r + shift;
-      cost += RowCost(cells + (r - 1) * kColumns,
-                      from >= 1 && from <= kTextRows ? shown_[from - 1] : incoming);
-    }
+    if (shift == 0 || StepBytes(shift) == SIZE_MAX || !RowsMoved(cells, shift)) continue;
+    const int cost = ScrollCost(cells, shift, incoming, best_cost);
     if (cost < best_cost) {
       best_cost = cost;
       best_shift = shift;
     }
   }
-  if (best_shift == 0) return false;
+  return best_shift;
+}
 
-  const int k = best_shift > 0 ? best_shift : -best_shift;
-  const char* step = best_shift > 0 ? s_.ind : s_.ri;
-  const char* many = best_shift > 0 ? s_.indn : s_.rin;
+// The bytes of the terminal's scroll by shift rows: single steps, or one "so many" string where
+// that is shorter; SIZE_MAX where the terminal cannot scroll that way.
+size_t ScreenWriter::StepBytes(int shift) const {
+  const char* step = shift > 0 ? s_.ind : s_.ri;
+  const char* many = shift > 0 ? s_.indn : s_.rin;
+  const int k = shift > 0 ? shift : -shift;
+  size_t bytes = step != nullptr ? std::strlen(step) * static_cast<size_t>(k) : SIZE_MAX;
+  if (many != nullptr && std::strlen(Expand(many, k)) < bytes) bytes = std::strlen(Expand(many, k));
+  return bytes;
+}
+
+// A scroll is worth costing only when some row the terminal shows comes to lie where the cells
+// want it, or when every row is new.
+bool ScreenWriter::RowsMoved(const Cell* cells, int shift) const {
+  if (shift == kTextRows || shift == -kTextRows) return true;
+  for (int r = 1; r <= kTextRows; ++r) {
+    const int from = r + shift;
+    if (from >= 1 && from <= kTextRows && RowShows(cells + (r - 1) * kColumns, shown_[from - 1]))
+      return true;
+  }
+  return false;
+}
+
+bool ScreenWriter::RowShows(const Cell* cells, const Shown* shown) const {
+  for (int i = 0; i < kColumns; ++i)
+    if (!Same(cells[i], shown[i])) return false;
+  return true;
+}
+
+// The estimated bytes of scrolling by shift and then writing what still differs; the rows are
+// counted only while the sum stays under limit.
+int ScreenWriter::ScrollCost(const Cell* cells, int shift, const Shown* incoming, int limit) const {
+  int cost = static_cast<int>(StepBytes(shift)) + kMoveCost + kScrollMargin;
+  if (region_ != Region::kText) cost += static_cast<int>(std::strlen(s_.csr)) + kMoveCost;
+  for (int r = 1; r <= kTextRows && cost < limit; ++r) {
+    const int from = r + shift;
+    cost += RowCost(cells + (r - 1) * kColumns,
+                    from >= 1 && from <= kTextRows ? shown_[from - 1] : incoming);
+  }
+  return cost;
+}
+
+// The scroll itself, from the region's bottom row up or its top row down, and what the terminal
+// shows afterwards.
+void ScreenWriter::ApplyScroll(int shift, uint8_t blank_attr) {
+  const int k = shift > 0 ? shift : -shift;
+  const char* step = shift > 0 ? s_.ind : s_.ri;
+  const char* many = shift > 0 ? s_.indn : s_.rin;
   SetTextRegion();
-  MoveTo(best_shift > 0 ? kTextRows : 1, 1);
+  MoveTo(shift > 0 ? kTextRows : 1, 1);
   if (s_.bce) SetLook(blank_attr);
   const size_t one_by_one = step != nullptr ? std::strlen(step) * static_cast<size_t>(k) : SIZE_MAX;
   if (many != nullptr && std::strlen(Expand(many, k)) < one_by_one) {
@@ -402,7 +476,7 @@ bool ScreenWriter::TryScroll(const Cell* cells) {
       Put(step);
   }
   const Shown fresh = s_.bce ? Shown{' ', blank_attr} : Shown{};
-  if (best_shift > 0) {
+  if (shift > 0) {
     std::memmove(shown_[0], shown_[k], sizeof(Shown) * kColumns * (kTextRows - k));
     for (int r = kTextRows - k; r < kTextRows; ++r)
       for (Shown& s : shown_[r])
@@ -413,7 +487,6 @@ bool ScreenWriter::TryScroll(const Cell* cells) {
       for (Shown& s : shown_[r])
         s = fresh;
   }
-  return true;
 }
 
 void ScreenWriter::Clear() {

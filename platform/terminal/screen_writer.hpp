@@ -41,6 +41,10 @@ struct TerminalStrings {
   bool eats_newline = false;  // ... only when the next character comes
 };
 
+// The strings of the terminal whose description terminfo has loaded; the colours count only
+// where it can set both foreground and background.
+TerminalStrings ReadTerminalStrings();
+
 class ScreenWriter {
  public:
   using Sink = void (*)(const char* bytes, size_t length);
@@ -85,6 +89,12 @@ class ScreenWriter {
   void SetTextRegion();
   void ResetRegion();
   bool TryScroll(const Cell* cells);
+  int ChooseScroll(const Cell* cells) const;
+  size_t StepBytes(int shift) const;
+  bool RowsMoved(const Cell* cells, int shift) const;
+  bool RowShows(const Cell* cells, const Shown* shown) const;
+  int ScrollCost(const Cell* cells, int shift, const Shown* incoming, int limit) const;
+  void ApplyScroll(int shift, uint8_t blank_attr);
   int RowCost(const Cell* cells, const Shown* shown) const;
   void RewriteGap(int row, const Cell* cells, int column);
   bool CanErase() const;

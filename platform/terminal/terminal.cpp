@@ -289,35 +289,6 @@ void TakeSize() {
   PrepareEmergencyReset();
 }
 
-TerminalStrings ReadStrings() {
-  TerminalStrings t;
-  t.cup = Capability("cup", nullptr);
-  t.home = Capability("home", nullptr);
-  t.csr = Capability("csr", nullptr);
-  t.ind = Capability("ind", nullptr);
-  t.ri = Capability("ri", nullptr);
-  t.indn = Capability("indn", nullptr);
-  t.rin = Capability("rin", nullptr);
-  t.el = Capability("el", nullptr);
-  t.ech = Capability("ech", nullptr);
-  t.cuf = Capability("cuf", nullptr);
-  t.cuu1 = Capability("cuu1", nullptr);
-  t.clear = Capability("clear", nullptr);
-  t.sgr0 = Capability("sgr0", nullptr);
-  t.setaf = Capability("setaf", nullptr);
-  t.setab = Capability("setab", nullptr);
-  t.bold = Capability("bold", nullptr);
-  t.rev = Capability("rev", nullptr);
-  t.civis = Capability("civis", nullptr);
-  t.cnorm = Capability("cnorm", nullptr);
-  const int colors = TerminfoNumber("colors");
-  t.colors = t.setaf != nullptr && t.setab != nullptr && colors > 0 ? colors : 0;
-  t.bce = TerminfoFlag("bce");
-  t.auto_margins = TerminfoFlag("am");
-  t.eats_newline = TerminfoFlag("xenl");
-  return t;
-}
-
 void DrawSizeNotice() {
   char size[64];
   std::snprintf(size, sizeof size, "(now %d x %d)", session_.columns, session_.rows);
@@ -469,7 +440,7 @@ uint8_t StartScreen() {
   session_.program.c_cc[VTIME] = 0;
   session_.program.c_oflag &= ~static_cast<tcflag_t>(ONLCR | OCRNL | ONLRET);
 
-  const terminal::TerminalStrings strings = terminal::ReadStrings();
+  const terminal::TerminalStrings strings = terminal::ReadTerminalStrings();
   session_.colors = strings.colors;
   session_.smcup = terminal::Capability("smcup", nullptr);
   session_.rmcup = terminal::Capability("rmcup", nullptr);

@@ -59,6 +59,15 @@ bool LoadTerminfo(int fd) {
   return setupterm(nullptr, fd, &error) == 0;
 }
 
+bool LoadTerminfoNamed(const char* name) {
+  int error = 0;
+  stripped_used_ = 0;
+  cached_ = 0;
+  // A description loaded before is let go: its strings are no longer valid.
+  if (cur_term != nullptr) del_curterm(cur_term);
+  return setupterm(name, -1, &error) == 0;
+}
+
 const char* TerminfoString(const char* name) {
   const char* value = tigetstr(name);
   if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return nullptr;

@@ -8,6 +8,10 @@ namespace platform::terminal {
 
 // Loads the description of $TERM for the terminal on fd; false when there is none.
 bool LoadTerminfo(int fd);
+// Loads the description of the named terminal type, whatever $TERM says (the tests load each
+// terminal they model); false when there is none. The strings of the description loaded before
+// are no longer valid.
+bool LoadTerminfoNamed(const char* name);
 // A string capability, or null where the description has none.
 const char* TerminfoString(const char* name);
 // A number capability, or -1.

@@ -115,7 +115,7 @@ TEST_F(HelpTest, TheViewerDoesNotRedrawAfterIt) {
     }
   });
   headless::PushKeys({key::kF1, 'x', 'q'});
-  View(NumberedLines(100));
+  EXPECT_EQ(View(NumberedLines(100)), 0);
   EXPECT_EQ(waits, 3);
   EXPECT_FALSE(rows_written_after_help);
   ExpectPage(NumberedLines(100), 1);

@@ -201,21 +201,21 @@ TEST_F(TimedWaitTest, ATypedCharacterBeyondAsciiNeitherEndsNorHoldsTheWait) {
 
 TEST_F(TimedWaitTest, AHeldButtonEndsTheWaitAndResetsTheMouse) {
   headless::SetButtonsAt(platform::kLeftButtonDown, 0);
-  headless::RunProgram([] { viewer::TimedWait(10000); });
+  EXPECT_EQ(headless::RunProgram([] { viewer::TimedWait(10000); }), 0);
   EXPECT_EQ(headless::NowMs(), 100u);
   EXPECT_EQ(headless::MouseResets(), 2);
 }
 
 TEST_F(TimedWaitTest, AButtonPressedLaterEndsItsStep) {
   headless::SetButtonsAt(platform::kRightButtonDown, 1234);
-  headless::RunProgram([] { viewer::TimedWait(10000); });
+  EXPECT_EQ(headless::RunProgram([] { viewer::TimedWait(10000); }), 0);
   EXPECT_EQ(headless::NowMs(), 1300u);
 }
 
 TEST_F(TimedWaitTest, KeyAndButtonInOneStepAreBothTaken) {
   headless::PushKey('k', 40);
   headless::SetButtonsAt(platform::kLeftButtonDown, 60);
-  headless::RunProgram([] { viewer::TimedWait(1000); });
+  EXPECT_EQ(headless::RunProgram([] { viewer::TimedWait(1000); }), 0);
   EXPECT_EQ(headless::NowMs(), 100u);
   EXPECT_EQ(headless::MouseResets(), 2);
   EXPECT_EQ(headless::PendingEvents(), 0);
@@ -224,7 +224,7 @@ TEST_F(TimedWaitTest, KeyAndButtonInOneStepAreBothTaken) {
 TEST_F(TimedWaitTest, ButtonsAreNotReadWithoutAMouse) {
   headless::SetMousePresent(false);
   headless::SetButtonsAt(platform::kLeftButtonDown, 0);
-  headless::RunProgram([] { viewer::TimedWait(1000); });
+  EXPECT_EQ(headless::RunProgram([] { viewer::TimedWait(1000); }), 0);
   EXPECT_EQ(headless::NowMs(), 900u);
 }
 

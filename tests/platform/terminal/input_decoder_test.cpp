@@ -207,6 +207,35 @@ TEST(DecodeInput, KeysFromEveryTerminal) {
   }
 }
 
+// How a control sequence is taken apart: separators, empty and long numbers, more parameters
+// than are kept, intermediate bytes, private markers, endings, and where a broken one stops.
+const KeyCase kCsiCases[] = {
+    {"colons separate like semicolons", "\x1b[1:5D", {243}},
+    {"an empty first parameter counts as 0", "\x1b[;5D", {243}},
+    {"leading zeros", "\x1b[0005~", {201}},
+    {"a number too long for any key", "\x1b[" + std::string(40, '9') + "~x", {'x'}},
+    {"parameters past the eighth are not kept", "\x1b[1;5;3;4;5;6;7;8;9;10D", {243}},
+    {"an intermediate byte is passed over", "\x1b[1;5 D", {243}},
+    {"48 bytes without an end are dropped",
+     "\x1b[" + std::string(50, '1') + "x",
+     {'1', '1', '1', '1', 'x'}},
+    {"a reply with the > marker", "\x1b[>0;115;0cq", {'q'}},
+    {"a reply with the = marker", "\x1b[=1uq", {'q'}},
+    {"rxvt's @ ending is Ctrl and Shift", "\x1b[5@", {138}},
+    {"alt-delete is delete", "\x1b[3;3~", {211}},
+    {"an unknown final byte", "\x1b[5Xq", {'q'}},
+    {"the Linux console's keys stop at F5", "\x1b[[Fx", {'x'}},
+    {"broken off by the next sequence", "\x1b[1\x1b[A", {200}},
+    {"rxvt's decimal mouse needs three numbers", "\x1b[32;10Mq", {'q'}},
+};
+
+TEST(DecodeInput, ControlSequencesTakenApart) {
+  for (const KeyCase& c : kCsiCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Codes(c.bytes), c.codes);
+  }
+}
+
 struct PartCase {
   const char* name;
   std::string bytes;
