@@ -20,6 +20,7 @@
 #include "authoring/colors.hpp"
 #include "authoring/container.hpp"
 #include "authoring/cp437_text.hpp"
+#include "authoring/dos_target.hpp"
 #include "authoring/encoder.hpp"
 #include "authoring/error.hpp"
 #include "authoring/escape.hpp"
@@ -52,6 +53,7 @@ constexpr const char* kCommandLine = "command line";
 struct BuildOptions {
   std::string output;
   std::string stub;
+  std::string target;
   std::string manifest;
   std::optional<std::string> title;
   std::string title_colors, backdrop_colors, backdrop_char, text_colors, status_colors, print;
@@ -213,13 +215,13 @@ Bytes ReadStub(const std::string& stub_path) {
 // The places where the tool looks for the stub, in order: beside the tool (the build tree) and
 // ../lib/selfdoc (an installed tool), both taken from the tool's real path, so that a link to
 // the tool elsewhere still finds them. Empty when the tool's own path cannot be resolved.
-std::vector<fs::path> StubCandidates(const std::string& tool_path) {
+std::vector<fs::path> StubCandidates(const std::string& tool_path,
+                                     const std::string& stub_name = "selfdoc-viewer") {
   std::error_code ec;
   fs::path real = fs::canonical(tool_path, ec);
   if (ec) return {};
   fs::path folder = real.parent_path();
-  return {folder / "selfdoc-viewer",
-          (folder / ".." / "lib" / "selfdoc" / "selfdoc-viewer").lexically_normal()};
+  return {folder / stub_name, (folder / ".." / "lib" / "selfdoc" / stub_name).lexically_normal()};
 }
 
 // The --version text: the version, then the stub that build would take without --stub.
@@ -504,11 +506,21 @@ std::string AddInput(const Input& in, const BuildOptions& o, const Manifest* man
 // The output may be none of the files the build read: inputs, manifest, stub.
 void WriteBuiltDocument(const BuildOptions& o, const DocumentSettings& document,
                         const std::vector<Section>& sections, const std::vector<Input>& inputs,
-                        const std::string& tool_path, std::ostream& out) {
-  std::string stub_path = o.stub.empty() ? FindStub(tool_path) : o.stub;
+                        const std::string& tool_path, std::ostream& out, std::ostream& err) {
+  const bool dos = o.target == kDosTarget;
+  const std::string stub_name = dos ? kDosStubName : "selfdoc-viewer";
+  std::string stub_path = o.stub;
+  std::error_code ec;
+  for (const fs::path& candidate : StubCandidates(tool_path, stub_name))
+    if (stub_path.empty() && fs::is_regular_file(candidate, ec)) stub_path = candidate.string();
   if (stub_path.empty())
-    throw Error("no viewer stub beside the tool or in ../lib/selfdoc; give --stub PATH");
+    throw Error("no " + stub_name + " beside the tool or in ../lib/selfdoc; give --stub PATH");
   Bytes stub = ReadStub(stub_path);
+  if (dos) {
+    CheckDosStub(stub, stub_path);
+    const std::string warning = DosNameWarning(o.output);
+    if (!warning.empty()) err << "selfdoc: warning: " << warning << "\n";
+  }
   Bytes file = WriteDocument(stub, document, sections);
   std::vector<SourceFile> sources;
   for (const Input& in : inputs)
@@ -524,6 +536,8 @@ int Build(const BuildOptions& o, std::ostream& out, std::ostream& err,
   std::optional<Manifest> manifest;
   if (!o.manifest.empty()) manifest = ParseManifest(ReadWholeFile(o.manifest), o.manifest);
   const Manifest* m = manifest ? &*manifest : nullptr;
+  if (!o.target.empty() && o.target != kDosTarget)
+    throw Error("--target: 'dos', not '" + o.target + "'");
   std::vector<Input> inputs = CollectInputs(o, m);
   if (inputs.empty()) throw Error("no input files (give FILE... or a manifest that names them)");
   if (inputs.size() > static_cast<size_t>(kMaxSections))
@@ -545,7 +559,7 @@ int Build(const BuildOptions& o, std::ostream& out, std::ostream& err,
     err << "selfdoc: warning: a one-section document has no document title; it is not stored\n";
   // A single text split into sections is a document by the text's own name.
   if (sections.size() > 1 && !titled && inputs.size() == 1) document.title = first_title;
-  WriteBuiltDocument(o, document, sections, inputs, tool_path, out);
+  WriteBuiltDocument(o, document, sections, inputs, tool_path, out, err);
   return kExitOk;
 }
 
@@ -683,6 +697,8 @@ int RunSelfdoc(const std::vector<std::string>& args, std::ostream& out, std::ost
   b->add_option("--stub", build.stub,
                 "the viewer stub (default: selfdoc-viewer beside this tool, or "
                 "../lib/selfdoc/selfdoc-viewer)");
+  b->add_option("--target", build.target,
+                "dos: a document for MS-DOS (the stub selfdoc-dos.exe; the output named NAME.EXE)");
   b->add_option("--manifest", build.manifest, "an INI file of document and section settings");
   b->add_option("--title", build.title, "the document title (at most 60 characters)");
   b->add_option("--title-colors", build.title_colors,

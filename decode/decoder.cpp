@@ -9,18 +9,26 @@
 
 namespace decode {
 
-void DecodeSection(const uint8_t* block, uint16_t length, const uint8_t* symbols) {
-  NibbleDecoder decoder;
-  StartDecoding(&decoder, symbols);
-  FeedBlock(&decoder, block, length);
+void StartSection(NibbleDecoder* d, const uint8_t* symbols) {
+  StartDecoding(d, symbols);
   LineCount = 0;
-  while (DecodeLine(&decoder)) {
+}
+
+void DecodePiece(NibbleDecoder* d, const uint8_t* bytes, uint16_t length) {
+  FeedBlock(d, bytes, length);
+  while (DecodeLine(d)) {
     // The table holds 790 lines; a block that would give more keeps its first 790.
     if (LineCount < kMaxLines) {
       ++LineCount;
-      StoreLine(LineCount, decoder.CurrentLine);
+      StoreLine(LineCount, d->CurrentLine);
     }
   }
+}
+
+void DecodeSection(const uint8_t* block, uint16_t length, const uint8_t* symbols) {
+  NibbleDecoder decoder;
+  StartSection(&decoder, symbols);
+  DecodePiece(&decoder, block, length);
 }
 
 }  // namespace decode

@@ -3,12 +3,19 @@
 
 #include <cstdint>
 
+#include "decode/nibble_decoder.hpp"
 #include "startup/format.hpp"
 
 namespace decode {
 
 constexpr uint8_t kEndOfLine = format::kEndOfLine;
 constexpr int kSymbolCount = format::kSymbolCount;
+
+// Decodes a block handed over in pieces of any size, in order: StartSection, then DecodePiece
+// for each piece; the lines go to the LineTable (which must be allocated) as they end, and
+// LineCount counts them.
+void StartSection(NibbleDecoder* d, const uint8_t* symbols);
+void DecodePiece(NibbleDecoder* d, const uint8_t* bytes, uint16_t length);
 
 // Decodes length bytes of block with the section's SymbolTable into the LineTable (which must
 // be allocated) and sets LineCount.

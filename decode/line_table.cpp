@@ -1,7 +1,7 @@
 // decode/line_table.cpp - the LineTable buffer and its accessors.
 //
-// The table is one block so that a DOS build can keep it in a segment of its own; nothing
-// outside this file computes an address inside it.
+// The table is one far block, which a DOS build keeps in a segment of its own; it is reached
+// only by copying an entry in or out, so nothing outside this file holds an address inside it.
 #include "decode/line_table.hpp"
 
 #include "platform/system.hpp"
@@ -11,36 +11,42 @@ namespace decode {
 int16_t LineCount = 0;
 
 namespace {
-uint8_t* line_table_ = nullptr;
+platform::FarBlock line_table_;
+// The entry Line copied out last.
+uint8_t line_copy_[kLineEntrySize];
 }  // namespace
 
 // Each showing of a section takes a fresh table: ShowSection releases it every time, and a
 // table left from a run that ended early is not the platform's any more, so it is never reused.
 void AllocateLineTable() {
-  line_table_ = static_cast<uint8_t*>(platform::AllocateBlock(kLineTableSize));
+  line_table_ = platform::AllocateFarBlock(kLineTableSize);
 }
 
 void ReleaseLineTable() {
-  if (line_table_ != nullptr) platform::ReleaseBlock(line_table_);
-  line_table_ = nullptr;
+  platform::ReleaseFarBlock(line_table_);
+  line_table_ = platform::FarBlock();
 }
 
 bool LineTableAllocated() {
-  return line_table_ != nullptr;
+  return line_table_.id != 0;
 }
 
 platform::TextView Line(int k) {
-  if (line_table_ == nullptr || k < 1 || k > kMaxLines) return platform::TextView();
-  return platform::FieldText(line_table_ + (k - 1) * kLineEntrySize, kMaxLineLength);
+  if (line_table_.id == 0 || k < 1 || k > kMaxLines) return platform::TextView();
+  const uint32_t entry = uint32_t(k - 1) * kLineEntrySize;
+  platform::CopyFromFar(line_table_, entry, line_copy_, 1);
+  const int n = line_copy_[0] < kMaxLineLength ? line_copy_[0] : kMaxLineLength;
+  platform::CopyFromFar(line_table_, entry + 1, line_copy_ + 1, uint32_t(n));
+  return platform::TextView(line_copy_ + 1, n);
 }
 
 void StoreLine(int k, platform::TextView text) {
-  if (line_table_ == nullptr || k < 1 || k > kMaxLines) return;
-  uint8_t* entry = line_table_ + (k - 1) * kLineEntrySize;
-  int n = text.length < kMaxLineLength ? text.length : kMaxLineLength;
-  entry[0] = static_cast<uint8_t>(n);
-  for (int i = 0; i < n; ++i)
-    entry[1 + i] = text.chars[i];
+  if (line_table_.id == 0 || k < 1 || k > kMaxLines) return;
+  const uint32_t entry = uint32_t(k - 1) * kLineEntrySize;
+  const uint8_t n =
+      static_cast<uint8_t>(text.length < kMaxLineLength ? text.length : kMaxLineLength);
+  platform::CopyToFar(line_table_, entry, &n, 1);
+  platform::CopyToFar(line_table_, entry + 1, text.chars, n);
 }
 
 }  // namespace decode

@@ -23,7 +23,7 @@ void AllocateLineTable();
 void ReleaseLineTable();
 bool LineTableAllocated();
 
-// Line k (1 to LineCount) as stored.
+// Line k (1 to LineCount) as stored: a copy that stays valid until the next call of Line.
 platform::TextView Line(int k);
 // Stores line k (1 to 790), cut to 81 characters; other numbers are ignored.
 void StoreLine(int k, platform::TextView text);

@@ -45,7 +45,9 @@ void DecodeCurrent() {
   if (startup::BlockLength > startup::BlockSize || startup::BlockSize > startup::kSectionBlockSize)
     fuzz::Broken("BlockLength beyond BlockSize, or BlockSize beyond the block buffer");
   decode::AllocateLineTable();
-  decode::DecodeSection(startup::SectionBlock(), startup::BlockLength, startup::CurrentSymbols());
+  static uint8_t block[startup::kSectionBlockSize];
+  startup::CopySectionBlock(0, block, startup::BlockLength);
+  decode::DecodeSection(block, startup::BlockLength, startup::CurrentSymbols());
   CheckLineTable();
   decode::ReleaseLineTable();
   startup::ReleaseSectionBlock();

@@ -12,7 +12,7 @@
 
 namespace menu {
 
-PickListSettingsRecord PickListSettings;
+PickListSettingsRecord PickListSettings = {};
 bool PickMarks[kMaxItems + 1];
 platform::KeyCode EndKey = 0;
 uint8_t ChosenItem = 0;

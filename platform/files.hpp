@@ -46,6 +46,10 @@ int CreateReplacement(const char* path, File* file);
 int CommitReplacement(File* file);
 void DiscardReplacement(File* file);
 
+// The error a read reports that brought fewer bytes than a caller needed whole (EIO on POSIX
+// systems).
+int ShortReadError();
+
 // A short description of an I/O error's number, for messages.
 const char* FileErrorText(int error);
 

@@ -37,11 +37,13 @@ FrameChars FrameFor(int style) {
 
 struct SavedWindow {
   int left, top, right, bottom;
-  CursorState cursor;
   Cell cells[kRows * kColumns];
 };
 
-SavedWindow windows_[kMaxWindows];
+// The saved areas hold no initialised members, so that they take no room in a program file;
+// the cursors, which do, are kept apart.
+SavedWindow windows_[kMaxWindows] = {};
+CursorState saved_cursors_[kMaxWindows];
 int open_windows_ = 0;
 
 bool color_display_ = true;
@@ -65,12 +67,12 @@ uint8_t PackAttr(int fg, int bg) {
 
 void OpenWindow(int left, int top, int right, int bottom, int fg, int bg, int style) {
   if (open_windows_ == kMaxWindows) FailProgram(8, "window kit", "too many windows open");
+  saved_cursors_[open_windows_] = Cursor();
   SavedWindow& w = windows_[open_windows_++];
   w.left = Clamp(left, 1, kColumns);
   w.right = Clamp(right, 1, kColumns);
   w.top = Clamp(top, 1, kRows);
   w.bottom = Clamp(bottom, 1, kRows);
-  w.cursor = Cursor();
   int i = 0;
   for (int row = w.top; row <= w.bottom; ++row)
     for (int column = w.left; column <= w.right; ++column)
@@ -85,7 +87,7 @@ void CloseWindow() {
   for (int row = w.top; row <= w.bottom; ++row)
     for (int column = w.left; column <= w.right; ++column, ++i)
       PutCell(column, row, w.cells[i].ch, w.cells[i].attr);
-  Cursor() = w.cursor;
+  Cursor() = saved_cursors_[open_windows_];
 }
 
 int OpenWindowCount() {

@@ -12,11 +12,11 @@ constexpr int kNameMax = 255;
 char name_[kNameMax + 1] = "";
 bool given_ = false;
 
-// The part after the last "/", cut to the buffer.
+// The part after the last "/", "\" or ":" (a DOS path may hold all three), cut to the buffer.
 void TakeFileName(const char* path) {
   const char* start = path;
   for (const char* p = path; *p != 0; ++p)
-    if (*p == '/') start = p + 1;
+    if (*p == '/' || *p == '\\' || *p == ':') start = p + 1;
   int n = 0;
   while (n < kNameMax && start[n] != 0) {
     name_[n] = start[n];

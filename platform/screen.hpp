@@ -11,9 +11,11 @@ namespace platform {
 constexpr int kColumns = 80;
 constexpr int kRows = 25;
 
+// No member initialisers: the screen and the kit's saved areas hold thousands of cells, which
+// would otherwise be stored in the program file as data; a backend fills them at start.
 struct Cell {
-  uint8_t ch = ' ';     // a code page 437 byte
-  uint8_t attr = 0x07;  // background * 16 + foreground
+  uint8_t ch;    // a code page 437 byte
+  uint8_t attr;  // background * 16 + foreground
 };
 
 enum class CursorShape : uint8_t { kHidden, kUnderline };

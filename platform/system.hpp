@@ -12,6 +12,17 @@ void ReleaseBlock(void* block);
 // The largest block that could be had now.
 uint32_t LargestFreeBlock();
 
+// A large block kept apart from the program's other data: a build whose data must fit in one
+// small segment places it in memory of its own. It is reached only by copying bytes in and out
+// (offsets and counts below 65536); a request that cannot be met ends the program as above.
+struct FarBlock {
+  uintptr_t id = 0;  // 0: no block
+};
+FarBlock AllocateFarBlock(uint32_t size);
+void ReleaseFarBlock(FarBlock block);
+void CopyToFar(FarBlock block, uint32_t offset, const void* bytes, uint32_t count);
+void CopyFromFar(FarBlock block, uint32_t offset, void* bytes, uint32_t count);
+
 // The full path of the running program's own file (not argument 0, which may be a bare name).
 const char* ProgramPath();
 
@@ -19,6 +30,9 @@ const char* ProgramPath();
 // when argument 0 is missing or empty. Messages name the program by it.
 void SetProgramName(const char* argument0);
 const char* ProgramName();
+// ProgramName as a message shows it: where the terminal takes control codes as commands, with
+// them written as visible escapes (the name is whatever the file was called).
+const char* ShownProgramName();
 // What the program was built for, as "linux-x86_64".
 const char* TargetName();
 

@@ -6,6 +6,7 @@
 // buffers' limits are refused before a byte is written beyond a buffer.
 #include "startup/document.hpp"
 
+#include "decode/decoder.hpp"
 #include "platform/system.hpp"
 
 namespace startup {
@@ -32,7 +33,9 @@ constexpr uint32_t kOneSectionOverhead = format::kOneSectionOverhead;
 
 uint8_t* section_table_ = nullptr;
 uint8_t* current_section_ = nullptr;
-uint8_t* section_block_ = nullptr;
+// The block lives in a far block: it is read and decoded in pieces of this size.
+platform::FarBlock section_block_;
+constexpr uint16_t kBlockPiece = 512;
 uint32_t table_position_ = 0;
 
 void Check(int error) {
@@ -85,7 +88,7 @@ void OpenDocument() {
   // A run opens its document once; the buffers of an earlier run are not ours any more.
   section_table_ = nullptr;
   current_section_ = nullptr;
-  section_block_ = nullptr;
+  section_block_ = platform::FarBlock();
 
   Check(platform::OpenForReading(platform::ProgramPath(), &ProgramFile));
   Check(platform::SeekTo(ProgramFile, DocumentOffset));
@@ -112,8 +115,11 @@ void OpenDocument() {
 }
 
 void ReadDocumentHeader() {
-  section_table_ = static_cast<uint8_t*>(platform::AllocateBlock(kSectionTableSize));
-  for (uint32_t i = 0; i < kSectionTableSize; ++i)
+  // The table takes only the records there are: where data must fit in one small segment,
+  // a full table beside the menu's items would crowd out everything else.
+  const uint32_t table_size = uint32_t{SectionCount} * kSectionRecordSize;
+  section_table_ = static_cast<uint8_t*>(platform::AllocateBlock(table_size));
+  for (uint32_t i = 0; i < table_size; ++i)
     section_table_[i] = 0;
 
   uint8_t position[format::kHeaderDocumentTitle - format::kHeaderTablePosition];
@@ -129,7 +135,6 @@ void ReadDocumentHeader() {
   BackdropChar = ReadByte();
 
   uint32_t size = FileSizeOf();
-  uint32_t table_size = uint32_t{SectionCount} * kSectionRecordSize;
   if (table_position_ > size || size - table_position_ < table_size)
     Refuse("the document's section table lies beyond the end of the file");
   Check(platform::SeekTo(ProgramFile, table_position_));
@@ -143,12 +148,20 @@ void ReadDocumentHeader() {
 void ReadSectionBlock() {
   // Checked here too, since the block buffer holds exactly 50000 bytes.
   if (BlockSize > kSectionBlockSize) Refuse("a section's block is larger than 50000 bytes");
-  ReleaseBlockOf(&section_block_);
-  section_block_ = static_cast<uint8_t*>(platform::AllocateBlock(kSectionBlockSize));
+  ReleaseSectionBlock();
+  section_block_ = platform::AllocateFarBlock(kSectionBlockSize);
   Check(platform::SeekTo(ProgramFile, BlockPosition));
-  uint32_t got = 0;
-  Check(platform::ReadBlock(ProgramFile, section_block_, BlockSize, &got));
-  BlockLength = static_cast<uint16_t>(got);
+  BlockLength = 0;
+  while (BlockLength < BlockSize) {
+    uint8_t piece[kBlockPiece];
+    const uint16_t want =
+        BlockSize - BlockLength < kBlockPiece ? BlockSize - BlockLength : kBlockPiece;
+    uint32_t got = 0;
+    Check(platform::ReadBlock(ProgramFile, piece, want, &got));
+    platform::CopyToFar(section_block_, BlockLength, piece, got);
+    BlockLength = static_cast<uint16_t>(BlockLength + got);
+    if (got < want) break;  // the end of the file: the block is decoded as far as it goes
+  }
 }
 
 void MakeSectionCurrent(int i) {
@@ -191,12 +204,33 @@ const uint8_t* CurrentSymbols() {
   return current_section_ == nullptr ? nullptr : current_section_ + kRecordSymbols;
 }
 
-const uint8_t* SectionBlock() {
-  return section_block_;
+bool SectionBlockHeld() {
+  return section_block_.id != 0;
+}
+
+uint16_t CopySectionBlock(uint16_t offset, uint8_t* to, uint16_t count) {
+  if (section_block_.id == 0 || offset >= BlockLength) return 0;
+  const uint16_t n = BlockLength - offset < count ? BlockLength - offset : count;
+  platform::CopyFromFar(section_block_, offset, to, n);
+  return n;
+}
+
+void DecodeSectionBlock() {
+  decode::NibbleDecoder decoder;
+  decode::StartSection(&decoder, CurrentSymbols());
+  uint8_t piece[256];
+  uint16_t at = 0;
+  for (;;) {
+    const uint16_t n = CopySectionBlock(at, piece, sizeof piece);
+    if (n == 0) break;
+    decode::DecodePiece(&decoder, piece, n);
+    at = static_cast<uint16_t>(at + n);
+  }
 }
 
 void ReleaseSectionBlock() {
-  ReleaseBlockOf(&section_block_);
+  platform::ReleaseFarBlock(section_block_);
+  section_block_ = platform::FarBlock();
 }
 
 }  // namespace startup

@@ -2,7 +2,7 @@
 //
 // OpenDocument reads the container once at start; ReadSectionBlock reads one section's block
 // each time it is shown. The buffers (SectionTable, CurrentSection, SectionBlock) are reached
-// only through the accessors below.
+// only through the accessors below; the block is copied out in pieces.
 #pragma once
 
 #include <cstdint>
@@ -71,8 +71,15 @@ const uint8_t* CurrentSection();
 // The current section's SymbolTable (format::kSymbolCount bytes).
 const uint8_t* CurrentSymbols();
 
-// The block read by ReadSectionBlock (BlockLength bytes), null when released.
-const uint8_t* SectionBlock();
+// The block read by ReadSectionBlock (BlockLength bytes) is held until released.
+bool SectionBlockHeld();
+// Copies up to count bytes of the block from offset on; returns how many came (0 past its end
+// or when no block is held).
+uint16_t CopySectionBlock(uint16_t offset, uint8_t* to, uint16_t count);
 void ReleaseSectionBlock();
+// Decodes the held block into the LineTable (which must be allocated) and sets LineCount. The
+// block is taken out of its buffer a piece at a time, since the buffer may lie where no address
+// of ours reaches.
+void DecodeSectionBlock();
 
 }  // namespace startup

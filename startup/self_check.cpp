@@ -5,7 +5,6 @@
 // file is opened by its full path whatever its length; only the name shown is cut.
 #include "startup/self_check.hpp"
 
-#include <cerrno>
 #include <cstdint>
 
 #include "platform/console.hpp"
@@ -41,7 +40,9 @@ void ReadExactly(const CheckedFile& f, uint32_t position, uint8_t* buffer, uint3
   uint32_t got = 0;
   error = platform::ReadBlock(f.file, buffer, count, &got);
   if (error != 0) FailOn(f, error);
-  if (got != count) platform::FailProgram(EIO, f.path, "the file ends before the checked bytes");
+  if (got != count)
+    platform::FailProgram(platform::ShortReadError(), f.path,
+                          "the file ends before the checked bytes");
 }
 
 uint32_t SizeOf(const CheckedFile& f) {
@@ -50,7 +51,8 @@ uint32_t SizeOf(const CheckedFile& f) {
   if (error != 0) FailOn(f, error);
   // Shorter than this, the last block would begin before the file does.
   if (size < kLastBlockFromEnd)
-    platform::FailProgram(EIO, f.path, "the file is too short to hold a checksum");
+    platform::FailProgram(platform::ShortReadError(), f.path,
+                          "the file is too short to hold a checksum");
   return size;
 }
 
@@ -60,7 +62,9 @@ platform::Text<kShownNameMax> ShownName(const char* path) {
   int start = 0;
   int length = 0;
   while (path[length] != 0) {
-    if (path[length] == '/') start = length + 1;
+    // Any of the three separators ends a directory part, whichever system wrote the path.
+    const char c = path[length];
+    if (c == '/' || c == '\\' || c == ':') start = length + 1;
     ++length;
   }
   int end = start;

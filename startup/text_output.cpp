@@ -6,9 +6,7 @@
 // read.
 #include "startup/text_output.hpp"
 
-#include "decode/decoder.hpp"
 #include "decode/line_table.hpp"
-#include "platform/escape.hpp"
 #include "platform/output.hpp"
 #include "platform/strings.hpp"
 #include "platform/system.hpp"
@@ -57,12 +55,9 @@ void PutRaw(const char* text) {
   Check(platform::WriteStandardOutput(reinterpret_cast<const uint8_t*>(text), n));
 }
 
-// The name the program was run as is chosen by whoever named the file: it is written with its
-// control characters as visible escapes.
+// The name the program was run as, in the form the platform's messages show it.
 void PutName() {
-  static char shown[4 * 256];
-  platform::EscapeText(platform::ProgramName(), shown, sizeof shown);
-  PutRaw(shown);
+  PutRaw(platform::ShownProgramName());
 }
 
 void PutLine(platform::TextView text) {
@@ -77,7 +72,7 @@ void PutNumber(int number) {
 // The section whose block ReadSectionBlock has read: decoded, written, released.
 void PutCurrentSection() {
   decode::AllocateLineTable();
-  decode::DecodeSection(SectionBlock(), BlockLength, CurrentSymbols());
+  DecodeSectionBlock();
   ReleaseSectionBlock();
   for (int k = 1; k <= decode::LineCount; ++k)
     PutLine(decode::Line(k));

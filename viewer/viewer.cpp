@@ -5,7 +5,6 @@
 // key. Keys change the state only; what they mean for the screen is settled by the next pass.
 #include "viewer/viewer.hpp"
 
-#include "decode/decoder.hpp"
 #include "decode/line_table.hpp"
 #include "platform/console.hpp"
 #include "platform/kit.hpp"
@@ -214,7 +213,7 @@ void RunViewer() {
 
 void ShowSection() {
   decode::AllocateLineTable();
-  decode::DecodeSection(startup::SectionBlock(), startup::BlockLength, startup::CurrentSymbols());
+  startup::DecodeSectionBlock();
   // The block is no longer needed once its lines are in the table.
   startup::ReleaseSectionBlock();
   RunViewer();

@@ -228,6 +228,10 @@ void DiscardReplacement(File* file) {
   ForgetReplacement(file);
 }
 
+int ShortReadError() {
+  return EIO;
+}
+
 const char* FileErrorText(int error) {
   return ::strerror(error);
 }

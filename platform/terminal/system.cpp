@@ -152,6 +152,12 @@ void ExitProgram(int code) {
   std::exit(code);
 }
 
+const char* ShownProgramName() {
+  static char shown[PATH_MAX * 4];
+  EscapeText(ProgramName(), shown, sizeof shown);
+  return shown;
+}
+
 void FailProgram(int code, const char* file, const char* message) {
   terminal::RestoreTerminal();
   if (message == nullptr) message = std::strerror(code);
@@ -159,9 +165,8 @@ void FailProgram(int code, const char* file, const char* message) {
   // (which may quote TERM) reach the terminal only as visible escapes.
   static char shown_file[PATH_MAX * 4];
   static char shown_message[1024];
-  static char shown_name[PATH_MAX * 4];  // the name it was run as, chosen by whoever ran it
+  const char* shown_name = ShownProgramName();
   EscapeText(message, shown_message, sizeof shown_message);
-  EscapeText(ProgramName(), shown_name, sizeof shown_name);
   if (file != nullptr) {
     EscapeText(file, shown_file, sizeof shown_file);
     std::fprintf(stderr, "%s: %s: %s\n", shown_name, shown_file, shown_message);

@@ -458,7 +458,10 @@ uint8_t StartScreen() {
   terminal::ApplyProgramModes();
   std::atexit(terminal::RestoreAtExit);
   session_.repaint = true;
-  // A PC screen starts in light grey on black.
+  // A PC screen starts in light grey on black, blank.
+  for (int row = 1; row <= kRows; ++row)
+    for (int column = 1; column <= kColumns; ++column)
+      CellAt(column, row) = Cell{' ', 0x07};
   return 0x07;
 }
 

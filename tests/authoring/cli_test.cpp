@@ -528,8 +528,9 @@ TEST_F(SelfdocTest, RoundTripThroughTheViewersReader) {
       startup::MakeSectionCurrent(i);
       startup::ReadSectionBlock();
       decode::AllocateLineTable();
-      decode::DecodeSection(startup::SectionBlock(), startup::BlockLength,
-                            startup::CurrentSymbols());
+      std::vector<uint8_t> block(startup::BlockLength);
+      if (!block.empty()) startup::CopySectionBlock(0, block.data(), startup::BlockLength);
+      decode::DecodeSection(block.data(), startup::BlockLength, startup::CurrentSymbols());
       startup::ReleaseSectionBlock();
       std::vector<std::string> lines;
       for (int k = 1; k <= decode::LineCount; ++k) {

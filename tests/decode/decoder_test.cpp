@@ -99,6 +99,21 @@ TEST_F(DecodeSectionTest, NibbleCases) {
   }
 }
 
+// A block handed over in pieces decodes as one handed over whole, wherever it is cut: the
+// escape and the unfinished line carry over from piece to piece.
+TEST_F(DecodeSectionTest, PiecesDecodeAsTheWholeBlock) {
+  const std::vector<uint8_t> block = Pack("1F6E2EFFFE3E11EE4F");
+  const std::vector<std::string> whole = {"anb", "\xFF", "c", "aa", ""};
+  for (size_t cut = 0; cut <= block.size(); ++cut) {
+    SCOPED_TRACE(cut);
+    decode::NibbleDecoder state;
+    decode::StartSection(&state, kSymbolsWithEnd);
+    decode::DecodePiece(&state, block.data(), static_cast<uint16_t>(cut));
+    decode::DecodePiece(&state, block.data() + cut, static_cast<uint16_t>(block.size() - cut));
+    EXPECT_EQ(Lines(), whole);
+  }
+}
+
 TEST_F(DecodeSectionTest, RepeatedSymbolByteDecodesAlike) {
   uint8_t symbols[15];
   for (int i = 0; i < 15; ++i)

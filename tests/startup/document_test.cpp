@@ -24,6 +24,13 @@
 
 namespace {
 
+// The section block as the document reader holds it, copied out.
+std::vector<uint8_t> HeldBlock() {
+  std::vector<uint8_t> bytes(startup::BlockLength);
+  if (!bytes.empty()) startup::CopySectionBlock(0, bytes.data(), startup::BlockLength);
+  return bytes;
+}
+
 using test_support::Bytes;
 using test_support::DocumentSpec;
 using test_support::SectionSpec;
@@ -123,8 +130,8 @@ TEST_F(DocumentTest, OneSectionIgnoresTheRecordsOwnPositionAndSize) {
     EXPECT_EQ(startup::BlockPosition, kStubSize + 68);
     EXPECT_EQ(startup::BlockSize, 5);
     ASSERT_EQ(startup::BlockLength, 5);
-    EXPECT_EQ(startup::SectionBlock()[0], 0x21);
-    EXPECT_EQ(startup::SectionBlock()[4], 0x80);
+    EXPECT_EQ(HeldBlock()[0], 0x21);
+    EXPECT_EQ(HeldBlock()[4], 0x80);
     EXPECT_EQ(startup::PrintEnabled, 0);
     EXPECT_EQ(startup::TextColors.fg, 14);
     EXPECT_EQ(startup::TextColors.bg, 1);
@@ -133,9 +140,9 @@ TEST_F(DocumentTest, OneSectionIgnoresTheRecordsOwnPositionAndSize) {
     EXPECT_EQ(Str(startup::SectionTitle(startup::CurrentSection())), "Only");
     EXPECT_EQ(std::memcmp(startup::CurrentSymbols(), kSymbols.data(), kSymbols.size()), 0);
     decode::AllocateLineTable();
-    decode::DecodeSection(startup::SectionBlock(), startup::BlockLength, startup::CurrentSymbols());
+    decode::DecodeSection(HeldBlock().data(), startup::BlockLength, startup::CurrentSymbols());
     startup::ReleaseSectionBlock();
-    EXPECT_EQ(startup::SectionBlock(), nullptr);
+    EXPECT_FALSE(startup::SectionBlockHeld());
     ASSERT_EQ(decode::LineCount, 1);
     line = Str(decode::Line(1));
     decode::ReleaseLineTable();
@@ -185,7 +192,7 @@ TEST_F(DocumentTest, MultiSectionHeaderAndTable) {
     EXPECT_EQ(startup::BackdropColors.fg, 9);
     EXPECT_EQ(startup::BackdropColors.bg, 1);
     EXPECT_EQ(startup::BackdropChar, 177);
-    EXPECT_EQ(startup::SectionBlock(), nullptr);  // no block read yet
+    EXPECT_FALSE(startup::SectionBlockHeld());  // no block read yet
     EXPECT_EQ(startup::CurrentSection(), nullptr);
     EXPECT_EQ(Str(startup::SectionTitle(startup::SectionRecordAt(1))), "First");
     EXPECT_EQ(Str(startup::SectionTitle(startup::SectionRecordAt(2))), "Second");
@@ -200,7 +207,7 @@ TEST_F(DocumentTest, MultiSectionHeaderAndTable) {
     EXPECT_EQ(startup::BlockSize, 6);
     startup::ReadSectionBlock();
     ASSERT_EQ(startup::BlockLength, 6);
-    EXPECT_EQ(startup::SectionBlock()[2], 0xFE);
+    EXPECT_EQ(HeldBlock()[2], 0xFE);
     startup::ReleaseSectionBlock();
     startup::ReleaseCurrentSection();
     EXPECT_EQ(startup::CurrentSection(), nullptr);

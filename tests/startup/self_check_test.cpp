@@ -175,6 +175,9 @@ TEST_F(SelfCheckTest, ShownNameIsTheFileNameWithoutDirectoryOrExtension) {
       {"/x.y/file", "file"},
       {"/x/.hidden", ""},
       {"/x/y/", ""},
+      {"C:\\DOCS\\MANUAL.EXE", "MANUAL"},
+      {"C:BAD.EXE", "BAD"},
+      {"A:\\SUB/MIXED.DOC", "MIXED"},
       {"", ""},
   };
   for (const Case& c : cases) {

@@ -36,7 +36,7 @@ inline std::string Str(platform::TextView v) {
 
 inline std::vector<std::string> DecodedLines() {
   decode::AllocateLineTable();
-  decode::DecodeSection(startup::SectionBlock(), startup::BlockLength, startup::CurrentSymbols());
+  startup::DecodeSectionBlock();
   std::vector<std::string> lines;
   for (int k = 1; k <= decode::LineCount; ++k)
     lines.push_back(Str(decode::Line(k)));
