@@ -364,8 +364,17 @@ ROWS_OUT = (
     + [("peak RSS kB", ""), ("cpu ms", ""), ("idle cpu ms", ""), ("idle wakeups", "")]
 )
 
+# Times are targets too: a key answers at least as fast as the pager, the first screen comes
+# clearly sooner.
 TARGETS = {
-    ("first screen", "time ms"): 1.0,
+    ("first screen", "time ms"): 0.8,
+    ("Down", "time ms"): 1.0,
+    ("Up", "time ms"): 1.0,
+    ("PgDn", "time ms"): 1.0,
+    ("PgUp", "time ms"): 1.0,
+    ("End", "time ms"): 1.0,
+    ("Home", "time ms"): 1.0,
+    ("find word Enter", "time ms"): 1.0,
     ("Down", "bytes"): 1.0,
     ("Up", "bytes"): 1.0,
     ("PgDn", "bytes"): 1.0,
@@ -469,7 +478,8 @@ def main():
     ap.add_argument("--command", help="run this as our viewer instead, {text} standing for the "
                     "generated text file (for trying out a build that reads text directly)")
     ap.add_argument("--less", default=os.path.abspath(shutil.which("less") or "/usr/bin/less"))
-    ap.add_argument("--runs", type=int, default=7)
+    # Eleven: on a shared machine the median of seven runs of a 0.3 ms step still moves by 20%.
+    ap.add_argument("--runs", type=int, default=11)
     ap.add_argument("--idle", type=float, default=3.0, help="seconds of waiting for a key")
     ap.add_argument("--quiet", type=float, default=0.15, help="quiet window, seconds")
     ap.add_argument("--timeout", type=float, default=10.0)

@@ -102,9 +102,7 @@ int EchoRightEdge(int column, int row) {
 }
 
 void WriteAttr(int column, int row, uint8_t attr, TextView text) {
-  int n = text.length < kColumns ? text.length : kColumns;
-  for (int i = 0; i < n && column + i <= kColumns; ++i)
-    PutCell(column + i, row, text[i], attr);
+  PutCells(column, row, text.chars, text.length < kColumns ? text.length : kColumns, attr);
 }
 
 void WriteAt(int column, int row, int fg, int bg, TextView text) {
@@ -146,8 +144,7 @@ void ClearArea(int left, int top, int right, int bottom, int fg, int bg) {
 void FillArea(int left, int top, int right, int bottom, int fg, int bg, uint8_t ch) {
   uint8_t attr = PackAttr(fg, bg);
   for (int row = top; row <= bottom; ++row)
-    for (int column = left; column <= right; ++column)
-      PutCell(column, row, ch, attr);
+    FillCells(left, row, right - left + 1, ch, attr);
 }
 
 void DrawVerticalBar(int column, int top, int bottom, int fg, int bg, int style) {

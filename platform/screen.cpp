@@ -10,6 +10,10 @@ CursorState cursor_;
 uint32_t generation_ = 0;
 }  // namespace
 
+const Cell* ScreenCells() {
+  return &cells_[0][0];
+}
+
 bool OnScreen(int column, int row) {
   return column >= 1 && column <= kColumns && row >= 1 && row <= kRows;
 }
@@ -26,6 +30,34 @@ void PutCell(int column, int row, uint8_t ch, uint8_t attr) {
   cell.ch = ch;
   cell.attr = attr;
   ++generation_;
+}
+
+void PutCells(int column, int row, const uint8_t* chars, int count, uint8_t attr) {
+  if (row < 1 || row > kRows) return;
+  int first = column < 1 ? 1 - column : 0;
+  const int end = kColumns - column + 1 < count ? kColumns - column + 1 : count;
+  for (int i = first; i < end; ++i) {
+    Cell& cell = cells_[row - 1][column - 1 + i];
+    touched_[row - 1][column - 1 + i] = true;
+    if (cell.ch == chars[i] && cell.attr == attr) continue;
+    cell.ch = chars[i];
+    cell.attr = attr;
+    ++generation_;
+  }
+}
+
+void FillCells(int column, int row, int count, uint8_t ch, uint8_t attr) {
+  if (row < 1 || row > kRows) return;
+  const int first = column < 1 ? 1 - column : 0;
+  const int end = kColumns - column + 1 < count ? kColumns - column + 1 : count;
+  for (int i = first; i < end; ++i) {
+    Cell& cell = cells_[row - 1][column - 1 + i];
+    touched_[row - 1][column - 1 + i] = true;
+    if (cell.ch == ch && cell.attr == attr) continue;
+    cell.ch = ch;
+    cell.attr = attr;
+    ++generation_;
+  }
 }
 
 CursorState& Cursor() {

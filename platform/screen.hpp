@@ -28,9 +28,15 @@ struct CursorState {
 
 // The cell at (column, row); both must lie on the screen.
 Cell& CellAt(int column, int row);
+// All the cells, row after row: what a backend shows.
+const Cell* ScreenCells();
 bool OnScreen(int column, int row);
 // Writes one cell when it lies on the screen; cells off the screen are dropped.
 void PutCell(int column, int row, uint8_t ch, uint8_t attr);
+// Writes count cells of one row from column on, all in attr, as PutCell each would.
+void PutCells(int column, int row, const uint8_t* chars, int count, uint8_t attr);
+// Writes count cells of one row from column on, all ch in attr, as PutCell each would.
+void FillCells(int column, int row, int count, uint8_t ch, uint8_t attr);
 
 CursorState& Cursor();
 

@@ -12,8 +12,12 @@ int ClampWidth(int width) {
 String PadLeft(TextView text, int width, uint8_t fill) {
   width = ClampWidth(width);
   String out;
-  for (int i = 0; i < width; ++i)
-    out.Append(i < text.length ? text[i] : fill);
+  const int kept = text.length < width ? text.length : width;
+  for (int i = 0; i < kept; ++i)
+    out.chars[i] = text[i];
+  for (int i = kept; i < width; ++i)
+    out.chars[i] = fill;
+  out.length = static_cast<uint8_t>(width);
   return out;
 }
 

@@ -31,10 +31,12 @@ class InputQueue {
  public:
   bool empty() const { return size_ == 0; }
   size_t size() const { return size_; }
-  const TerminalInput& operator[](size_t i) const { return items_[(head_ + i) % kQueueLimit]; }
+  const TerminalInput& operator[](size_t i) const {
+    return items_[(head_ + i) % kQueueLimit].input;
+  }
   void push_back(const TerminalInput& input) {
     if (size_ == kQueueLimit) return;
-    items_[(head_ + size_) % kQueueLimit] = input;
+    items_[(head_ + size_) % kQueueLimit].input = input;
     ++size_;
   }
   void pop_front() { erase(0); }
@@ -59,8 +61,14 @@ class InputQueue {
   }
 
  private:
-  TerminalInput& At(size_t i) { return items_[(head_ + i) % kQueueLimit]; }
-  TerminalInput items_[kQueueLimit];
+  TerminalInput& At(size_t i) { return items_[(head_ + i) % kQueueLimit].input; }
+  // A slot starts empty: the ring needs no setting up at start, and its pages are only touched
+  // as far as it is used.
+  union Slot {
+    Slot() {}
+    TerminalInput input;
+  };
+  Slot items_[kQueueLimit];
   size_t head_ = 0;
   size_t size_ = 0;
 };
@@ -91,13 +99,18 @@ void Decode(bool final) {
   input_.pending_length -= start;
 }
 
-// Reads what the terminal has sent, without blocking.
-void ReadAvailable() {
+// Reads what the terminal has sent, without blocking. With revents, poll() has just reported
+// the terminal so: the bytes are read at once. A read that leaves room in the buffer took all
+// there was, so it is not asked again: a key costs one read.
+void ReadAvailable(short revents = 0) {
   for (;;) {
-    pollfd fd{STDIN_FILENO, POLLIN, 0};
-    int ready = poll(&fd, 1, 0);
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) return;
+    pollfd fd{STDIN_FILENO, POLLIN, revents};
+    revents = 0;
+    if (fd.revents == 0) {
+      int ready = poll(&fd, 1, 0);
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready <= 0) return;
+    }
     if (fd.revents & (POLLERR | POLLNVAL)) TerminalLost();
     if ((fd.revents & POLLIN) == 0) {
       if (fd.revents & POLLHUP) TerminalLost();
@@ -112,6 +125,7 @@ void ReadAvailable() {
     input_.pending_length += static_cast<size_t>(n);
     input_.last_byte_ms = NowMs();
     Decode(false);
+    if (static_cast<size_t>(n) < kReadSize) return;
   }
 }
 
@@ -133,7 +147,7 @@ void Pump(int timeout_ms) {
   int ready = poll(fds, count, timeout_ms);
   if (ready < 0 && errno != EINTR) TerminalLost();
   HandleSignals();
-  if (ready > 0 && fds[0].revents != 0) ReadAvailable();
+  if (ready > 0 && fds[0].revents != 0) ReadAvailable(fds[0].revents);
   SettleStale(NowMs());
 }
 
@@ -179,8 +193,9 @@ InputEvent WaitEvent() {
   HandleSignals();
   Present();
   input_.tracker.BeginWait();
+  // After the first look, each round's Pump has taken what came.
+  Refresh();
   for (;;) {
-    Refresh();
     InputEvent event;
     // The keyboard comes first, as on the PC, where the mouse is only asked when no key waits.
     if (TakeKey(&event)) return event;

@@ -2,6 +2,7 @@
 // terminal shows, the text rows scrolled by the terminal when that is shorter.
 #include "platform/terminal/screen_writer.hpp"
 
+#include <climits>
 #include <cstdint>
 #include <cstring>
 
@@ -29,8 +30,11 @@ constexpr int kEraseCost = 3;
 // of the rows can be off by.
 constexpr int kScrollMargin = 2;
 
-const char* Expand(const char* capability, int a, int b = 0) {
-  return TerminfoExpand(capability, a, b);
+// Whether the interpreter keeps anything from one expansion to the next (its variables).
+bool Repeatable(const char* capability) {
+  for (const char* s = capability; *s != 0; ++s)
+    if (s[0] == '%' && (s[1] == 'P' || s[1] == 'g')) return false;
+  return true;
 }
 
 // The look of the rows a scroll brings in, where erasing takes the colour: the one of the text
@@ -133,6 +137,18 @@ TerminalStrings ReadTerminalStrings() {
 void ScreenWriter::Setup(const TerminalStrings& strings, const char* const glyphs[256], Sink sink) {
   s_ = strings;
   sink_ = sink;
+  const char* parameterised[] = {s_.cup, s_.cuf, s_.csr,   s_.indn,
+                                 s_.rin, s_.ech, s_.setaf, s_.setab};
+  for (size_t i = 0; i < sizeof expansions_ / sizeof expansions_[0]; ++i) {
+    Expansion& e = expansions_[i];
+    e.source = parameterised[i];
+    e.plain.Compile(e.source);
+    e.repeatable = e.source != nullptr && Repeatable(e.source);
+  }
+  for (Kept& k : kept_)
+    k.source = nullptr;
+  for (int attr = 0; attr < 256; ++attr)
+    looks_[attr] = LookOf(static_cast<uint8_t>(attr), s_.colors);
   for (int b = 0; b < 256; ++b) {
     size_t n = std::strlen(glyphs[b]);
     if (n == 0 || n > 4) {
@@ -179,33 +195,109 @@ void ScreenWriter::Flush() {
   out_length_ = 0;
 }
 
-// The shortest way from where the cursor is to (row, column), written to out (0: none known).
+// As TerminfoExpand gives it, and valid as long: until the next expansion.
+const char* ScreenWriter::Expand(const char* capability, int a, int b) const {
+  if (capability == nullptr) return nullptr;
+  for (const Expansion& e : expansions_) {
+    if (e.source != capability) continue;
+    if (e.plain.compiled()) {
+      e.plain.Expand(a, b, expanded_);
+      return expanded_;
+    }
+    if (!e.repeatable) break;
+    const uintptr_t key = reinterpret_cast<uintptr_t>(capability) / 8 +
+                          static_cast<uintptr_t>(a) * 31 + static_cast<uintptr_t>(b) * 7;
+    Kept& k = kept_[key % (sizeof kept_ / sizeof kept_[0])];
+    if (k.source == capability && k.a == a && k.b == b) return k.text;
+    const char* value = TerminfoExpand(capability, a, b);
+    if (value == nullptr) return nullptr;
+    const size_t n = std::strlen(value);
+    if (n >= sizeof k.text) return value;
+    std::memcpy(k.text, value, n + 1);
+    k.source = capability;
+    k.a = a;
+    k.b = b;
+    return k.text;
+  }
+  return TerminfoExpand(capability, a, b);
+}
+
+// The length of a parameterised string with its parameters put in; SIZE_MAX where there is
+// none. A string that is not plain is expanded here, and its text kept in keep (64 bytes, when
+// given) when it is shorter than that.
+size_t ScreenWriter::ExpandedLength(int which, int a, int b, char* keep) const {
+  const Expansion& e = expansions_[which];
+  if (e.plain.compiled()) return e.plain.Length(a, b);
+  const char* text = Expand(e.source, a, b);
+  if (text == nullptr) return SIZE_MAX;
+  const size_t n = std::strlen(text);
+  if (keep != nullptr && n < 64) std::memcpy(keep, text, n);
+  return n;
+}
+
+// The shortest way from where the cursor is to (row, column): its length (0: none known), and
+// its bytes in out when out is given. The ways are weighed by their lengths alone, and only the
+// one taken is written out.
 size_t ScreenWriter::MoveCost(int row, int column, char* out) const {
+  enum class Way : uint8_t { kNone, kAddress, kHome, kReturn, kRight, kReturnFeed, kFeed, kUp };
+  Way way = Way::kNone;
   size_t best = 0;
-  auto offer = [&](const char* a, const char* b) {
-    if (a == nullptr) return;
-    const size_t na = std::strlen(a);
-    const size_t nb = b != nullptr ? std::strlen(b) : 0;
-    if (na + nb >= 64 || (best != 0 && na + nb >= best)) return;
-    std::memcpy(out, a, na);
-    if (nb > 0) std::memcpy(out + na, b, nb);
-    best = na + nb;
+  auto offer = [&](Way w, size_t n) {
+    if (n >= 64 || (best != 0 && n >= best)) return;
+    best = n;
+    way = w;
   };
-  offer(Expand(s_.cup, row - 1, column - 1), nullptr);
-  if (row == 1 && column == 1) offer(s_.home, nullptr);
-  if (cursor_row_ == 0) return best;
-  // A line feed below the last row of a scroll region would scroll it instead.
-  const bool may_feed =
-      cursor_row_ < rows_ && !(cursor_row_ == kTextRows && region_ != Region::kFull);
-  if (row == cursor_row_) {
-    if (column == 1) offer("\r", nullptr);
-    if (cursor_column_ != 0 && column > cursor_column_)
-      offer(Expand(s_.cuf, column - cursor_column_), nullptr);
-  } else if (row == cursor_row_ + 1 && may_feed) {
-    if (column == 1) offer("\r\n", nullptr);
-    if (column == cursor_column_) offer("\n", nullptr);
-  } else if (row == cursor_row_ - 1 && column == 1 && s_.cuu1 != nullptr) {
-    offer("\r", s_.cuu1);
+  char address[64];
+  char right[64];
+  offer(Way::kAddress, ExpandedLength(kCup, row - 1, column - 1, address));
+  if (row == 1 && column == 1 && s_.home != nullptr) offer(Way::kHome, std::strlen(s_.home));
+  if (cursor_row_ != 0) {
+    // A line feed below the last row of a scroll region would scroll it instead.
+    const bool may_feed =
+        cursor_row_ < rows_ && !(cursor_row_ == kTextRows && region_ != Region::kFull);
+    if (row == cursor_row_) {
+      if (column == 1) offer(Way::kReturn, 1);
+      if (cursor_column_ != 0 && column > cursor_column_)
+        offer(Way::kRight, ExpandedLength(kCuf, column - cursor_column_, 0, right));
+    } else if (row == cursor_row_ + 1 && may_feed) {
+      if (column == 1) offer(Way::kReturnFeed, 2);
+      if (column == cursor_column_) offer(Way::kFeed, 1);
+    } else if (row == cursor_row_ - 1 && column == 1 && s_.cuu1 != nullptr) {
+      offer(Way::kUp, 1 + std::strlen(s_.cuu1));
+    }
+  }
+  if (out == nullptr || best == 0) return best;
+  switch (way) {
+    case Way::kAddress:
+      if (expansions_[kCup].plain.compiled())
+        expansions_[kCup].plain.Expand(row - 1, column - 1, out);
+      else
+        std::memcpy(out, address, best);
+      break;
+    case Way::kHome:
+      std::memcpy(out, s_.home, best);
+      break;
+    case Way::kReturn:
+      out[0] = '\r';
+      break;
+    case Way::kRight:
+      if (expansions_[kCuf].plain.compiled())
+        expansions_[kCuf].plain.Expand(column - cursor_column_, 0, out);
+      else
+        std::memcpy(out, right, best);
+      break;
+    case Way::kReturnFeed:
+      std::memcpy(out, "\r\n", 2);
+      break;
+    case Way::kFeed:
+      out[0] = '\n';
+      break;
+    case Way::kUp:
+      out[0] = '\r';
+      std::memcpy(out + 1, s_.cuu1, best - 1);
+      break;
+    case Way::kNone:
+      break;
   }
   return best;
 }
@@ -220,7 +312,9 @@ void ScreenWriter::MoveTo(int row, int column) {
 }
 
 void ScreenWriter::SetLook(uint8_t attr) {
-  const CellLook want = LookOf(attr, s_.colors);
+  // The look in force is the one of look_attr_.
+  if (look_.valid && attr == look_attr_) return;
+  const CellLook& want = looks_[attr];
   const bool fg_bg_only = look_.valid && look_.bold == want.bold && look_.reverse == want.reverse;
   if (fg_bg_only && look_.fg == want.fg && look_.bg == want.bg) {
     look_attr_ = attr;
@@ -246,10 +340,13 @@ void ScreenWriter::SetLook(uint8_t attr) {
 void ScreenWriter::WriteCell(int row, int column, const Cell& cell) {
   MoveTo(row, column);
   SetLook(cell.attr);
-  if (LookOf(cell.attr, s_.colors).hidden)
-    Put(" ", 1);
-  else
-    Put(glyph_[cell.ch], glyph_length_[cell.ch]);
+  const char* glyph = looks_[cell.attr].hidden ? " " : glyph_[cell.ch];
+  const size_t length = looks_[cell.attr].hidden ? 1 : glyph_length_[cell.ch];
+  // A glyph is at most 4 bytes: copied here rather than through Put, most cells being one.
+  if (out_length_ + 4 > sizeof out_) Flush();
+  for (size_t i = 0; i < length; ++i)
+    out_[out_length_ + i] = glyph[i];
+  out_length_ += length;
   shown_[row - 1][column - 1] = Shown{cell.ch, cell.attr};
   // At the last column the terminal decides where the cursor is.
   cursor_column_ = column < columns_ ? column + 1 : 0;
@@ -313,14 +410,13 @@ void ScreenWriter::RewriteGap(int row, const Cell* cells, int column) {
       if (cells[g].attr != attr || glyph_length_[cells[g].ch] != 1) return false;
     return true;
   };
-  char move[64];
-  const size_t direct = MoveCost(row, column + 1, move);
+  const size_t direct = MoveCost(row, column + 1, nullptr);
   int from = -1;
   if (cursor_row_ == row && cursor_column_ != 0 && cursor_column_ - 1 < column &&
       static_cast<size_t>(column - (cursor_column_ - 1)) < direct && plain(cursor_column_ - 1))
     from = cursor_column_ - 1;
   if (from < 0 && column > 0 && plain(0)) {
-    const size_t to_start = MoveCost(row, 1, move);
+    const size_t to_start = MoveCost(row, 1, nullptr);
     if (to_start != 0 && to_start + static_cast<size_t>(column) < direct) from = 0;
   }
   for (int g = from; g >= 0 && g < column; ++g)
@@ -382,6 +478,28 @@ int ScreenWriter::RowCost(const Cell* cells, const Shown* shown) const {
   return cost;
 }
 
+// What the scroll choice learns of the text rows once, for all the shifts it weighs.
+struct ScreenWriter::ScrollRows {
+  // The first cells of each row, packed, so that most rows that differ are told apart by one
+  // comparison; a shown row whose first cells are not known matches none.
+  static constexpr int kLead = 4;
+  uint64_t lead[kTextRows];
+  uint64_t shown_lead[kTextRows];
+  bool shown_known[kTextRows];
+  // Where erasing takes the colour, the rows that come in are blanks in the incoming look.
+  // Elsewhere nothing is known of them.
+  Shown blank[kColumns];
+  const Shown* incoming;
+  // A row against the incoming blanks costs the same for every shift: -1 until it is worked out.
+  int incoming_cost[kTextRows];
+};
+
+// The way taken so far: the shift (0: none) and its cost.
+struct ScreenWriter::ScrollChoice {
+  int shift = 0;
+  int cost = INT_MAX;
+};
+
 // Scrolls the text rows when the cells are what the terminal shows moved up or down by some
 // rows (all of them: the rows are then blank) and that costs fewer bytes than writing them;
 // true when it scrolled.
@@ -396,67 +514,110 @@ bool ScreenWriter::TryScroll(const Cell* cells) {
 // for the fewest bytes, or 0 where writing the changed cells costs least.
 int ScreenWriter::ChooseScroll(const Cell* cells) const {
   if (s_.csr == nullptr || s_.cup == nullptr || rows_ < kRows) return 0;
-  // Where erasing takes the colour, the rows that come in are blanks in the incoming look.
-  // Elsewhere nothing is known of them.
-  Shown blank[kColumns];
-  for (Shown& b : blank)
-    b = Shown{' ', IncomingAttr(cells)};
-  const Shown* incoming = s_.bce ? blank : nullptr;
-  int best_cost = 0;
-  for (int r = 1; r <= kTextRows; ++r)
-    best_cost += RowCost(cells + (r - 1) * kColumns, shown_[r - 1]);
-  int best_shift = 0;
-  for (int shift = -kTextRows; shift <= kTextRows; ++shift) {
-    if (shift == 0 || StepBytes(shift) == SIZE_MAX || !RowsMoved(cells, shift)) continue;
-    const int cost = ScrollCost(cells, shift, incoming, best_cost);
-    if (cost < best_cost) {
-      best_cost = cost;
-      best_shift = shift;
+  ScrollRows rows;
+  CompareRows(cells, &rows);
+  // Among equal costs the first way in the order "no shift, then -24 to 24" is taken. They are
+  // weighed in another order, so that most are given up after a row or two: first the shifts
+  // that keep a part of the rows, then no shift, and last the shifts of all rows.
+  ScrollChoice best;
+  for (int shift = 1 - kTextRows; shift < kTextRows; ++shift)
+    if (shift != 0) WeighScroll(cells, shift, &rows, &best);
+  WeighScroll(cells, 0, &rows, &best);
+  WeighScroll(cells, -kTextRows, &rows, &best);
+  WeighScroll(cells, kTextRows, &rows, &best);
+  return best.shift;
+}
+
+void ScreenWriter::CompareRows(const Cell* cells, ScrollRows* rows) const {
+  for (int r = 0; r < kTextRows; ++r) {
+    uint64_t lead = 0;
+    uint64_t shown_lead = 0;
+    bool known = true;
+    for (int i = 0; i < ScrollRows::kLead; ++i) {
+      const Cell& c = cells[r * kColumns + i];
+      const Shown& t = shown_[r][i];
+      lead = lead << 16 | static_cast<uint64_t>(c.ch) << 8 | c.attr;
+      shown_lead = shown_lead << 16 | static_cast<uint64_t>(t.ch) << 8 | (t.attr & 0xFF);
+      known = known && t.attr <= 0xFF;
     }
+    rows->lead[r] = lead;
+    rows->shown_lead[r] = shown_lead;
+    rows->shown_known[r] = known;
+    rows->incoming_cost[r] = -1;
   }
-  return best_shift;
+  for (Shown& b : rows->blank)
+    b = Shown{' ', IncomingAttr(cells)};
+  rows->incoming = s_.bce ? rows->blank : nullptr;
+}
+
+// Takes shift for the best when it costs less than the best so far, or as much and comes before
+// it in the order of ChooseScroll.
+void ScreenWriter::WeighScroll(const Cell* cells, int shift, ScrollRows* rows,
+                               ScrollChoice* best) const {
+  const bool before = best->shift != 0 && (shift == 0 || shift < best->shift);
+  const int limit = before ? best->cost + 1 : best->cost;
+  int cost = 0;
+  if (shift != 0) {
+    const size_t steps = StepBytes(shift);
+    if (steps == SIZE_MAX) return;
+    cost = static_cast<int>(steps) + kMoveCost + kScrollMargin;
+    if (region_ != Region::kText) cost += static_cast<int>(std::strlen(s_.csr)) + kMoveCost;
+    if (cost >= limit || !RowsMoved(cells, shift, *rows)) return;
+  }
+  cost = ScrollCost(cells, shift, rows, cost, limit);
+  if (cost < limit) *best = ScrollChoice{shift, cost};
 }
 
 // The bytes of the terminal's scroll by shift rows: single steps, or one "so many" string where
 // that is shorter; SIZE_MAX where the terminal cannot scroll that way.
 size_t ScreenWriter::StepBytes(int shift) const {
   const char* step = shift > 0 ? s_.ind : s_.ri;
-  const char* many = shift > 0 ? s_.indn : s_.rin;
   const int k = shift > 0 ? shift : -shift;
   size_t bytes = step != nullptr ? std::strlen(step) * static_cast<size_t>(k) : SIZE_MAX;
-  if (many != nullptr && std::strlen(Expand(many, k)) < bytes) bytes = std::strlen(Expand(many, k));
+  const size_t many = ExpandedLength(shift > 0 ? kIndn : kRin, k, 0, nullptr);
+  if (many < bytes) bytes = many;
   return bytes;
 }
 
 // A scroll is worth costing only when some row the terminal shows comes to lie where the cells
 // want it, or when every row is new.
-bool ScreenWriter::RowsMoved(const Cell* cells, int shift) const {
+bool ScreenWriter::RowsMoved(const Cell* cells, int shift, const ScrollRows& rows) const {
   if (shift == kTextRows || shift == -kTextRows) return true;
-  for (int r = 1; r <= kTextRows; ++r) {
-    const int from = r + shift;
-    if (from >= 1 && from <= kTextRows && RowShows(cells + (r - 1) * kColumns, shown_[from - 1]))
-      return true;
-  }
+  const int first = shift < 0 ? 1 - shift : 1;
+  const int last = shift > 0 ? kTextRows - shift : kTextRows;
+  for (int r = first; r <= last; ++r)
+    if (RowShows(cells, r, r + shift, rows)) return true;
   return false;
 }
 
-bool ScreenWriter::RowShows(const Cell* cells, const Shown* shown) const {
-  for (int i = 0; i < kColumns; ++i)
-    if (!Same(cells[i], shown[i])) return false;
+// Whether text row r of the cells is what the terminal shows at row from.
+bool ScreenWriter::RowShows(const Cell* cells, int r, int from, const ScrollRows& rows) const {
+  if (!rows.shown_known[from - 1] || rows.lead[r - 1] != rows.shown_lead[from - 1]) return false;
+  const Cell* row = cells + (r - 1) * kColumns;
+  for (int i = ScrollRows::kLead; i < kColumns; ++i)
+    if (!Same(row[i], shown_[from - 1][i])) return false;
   return true;
 }
 
-// The estimated bytes of scrolling by shift and then writing what still differs; the rows are
-// counted only while the sum stays under limit.
-int ScreenWriter::ScrollCost(const Cell* cells, int shift, const Shown* incoming, int limit) const {
-  int cost = static_cast<int>(StepBytes(shift)) + kMoveCost + kScrollMargin;
-  if (region_ != Region::kText) cost += static_cast<int>(std::strlen(s_.csr)) + kMoveCost;
-  for (int r = 1; r <= kTextRows && cost < limit; ++r) {
-    const int from = r + shift;
-    cost += RowCost(cells + (r - 1) * kColumns,
-                    from >= 1 && from <= kTextRows ? shown_[from - 1] : incoming);
-  }
+// The estimated bytes of scrolling by shift (0: not at all) and then writing what still differs,
+// cost being those of the scroll itself; the rows are counted only while the sum stays under
+// limit.
+int ScreenWriter::ScrollCost(const Cell* cells, int shift, ScrollRows* rows, int cost,
+                             int limit) const {
+  for (int r = 1; r <= kTextRows && cost < limit; ++r)
+    cost += ShiftedRowCost(cells, r, r + shift, rows);
   return cost;
+}
+
+// What text row r of the cells costs against the row the terminal shows at from, or against a
+// row scrolled in; a row that is there already costs nothing.
+int ScreenWriter::ShiftedRowCost(const Cell* cells, int r, int from, ScrollRows* rows) const {
+  const Cell* row = cells + (r - 1) * kColumns;
+  if (from >= 1 && from <= kTextRows)
+    return RowShows(cells, r, from, *rows) ? 0 : RowCost(row, shown_[from - 1]);
+  int& kept = rows->incoming_cost[r - 1];
+  if (kept < 0) kept = RowCost(row, rows->incoming);
+  return kept;
 }
 
 // The scroll itself, from the region's bottom row up or its top row down, and what the terminal

@@ -10,6 +10,8 @@
 #include <cstdint>
 
 #include "platform/screen.hpp"
+#include "platform/terminal/colors.hpp"
+#include "platform/terminal/param_string.hpp"
 
 namespace platform::terminal {
 
@@ -77,6 +79,28 @@ class ScreenWriter {
     bool reverse = false;
   };
   static constexpr uint16_t kUnknownAttr = 0x100;
+  // A parameterised string the writer expands, in the quickest way its text allows.
+  struct Expansion {
+    const char* source = nullptr;
+    ParamString plain;
+    bool repeatable = false;  // no variables kept between expansions: results can be kept
+  };
+  // An expansion kept, for the strings that are not plain (the colours).
+  struct Kept {
+    const char* source = nullptr;
+    int a = 0;
+    int b = 0;
+    char text[40] = {};
+  };
+
+  // The strings of expansions_, in this order.
+  static constexpr int kCup = 0;
+  static constexpr int kCuf = 1;
+  static constexpr int kIndn = 3;
+  static constexpr int kRin = 4;
+
+  const char* Expand(const char* capability, int a, int b = 0) const;
+  size_t ExpandedLength(int which, int a, int b, char* keep) const;
 
   void Put(const char* bytes, size_t length);
   void Put(const char* text);
@@ -88,12 +112,17 @@ class ScreenWriter {
   void WriteRow(int row, const Cell* cells);
   void SetTextRegion();
   void ResetRegion();
+  struct ScrollRows;
+  struct ScrollChoice;
   bool TryScroll(const Cell* cells);
   int ChooseScroll(const Cell* cells) const;
+  void CompareRows(const Cell* cells, ScrollRows* rows) const;
+  void WeighScroll(const Cell* cells, int shift, ScrollRows* rows, ScrollChoice* best) const;
   size_t StepBytes(int shift) const;
-  bool RowsMoved(const Cell* cells, int shift) const;
-  bool RowShows(const Cell* cells, const Shown* shown) const;
-  int ScrollCost(const Cell* cells, int shift, const Shown* incoming, int limit) const;
+  bool RowsMoved(const Cell* cells, int shift, const ScrollRows& rows) const;
+  bool RowShows(const Cell* cells, int r, int from, const ScrollRows& rows) const;
+  int ScrollCost(const Cell* cells, int shift, ScrollRows* rows, int cost, int limit) const;
+  int ShiftedRowCost(const Cell* cells, int r, int from, ScrollRows* rows) const;
   void ApplyScroll(int shift, uint8_t blank_attr);
   int RowCost(const Cell* cells, const Shown* shown) const;
   void RewriteGap(int row, const Cell* cells, int column);
@@ -106,6 +135,10 @@ class ScreenWriter {
 
   TerminalStrings s_;
   Sink sink_ = nullptr;
+  Expansion expansions_[8];
+  mutable Kept kept_[64];
+  mutable char expanded_[ParamString::kMaxLength + 1] = {};
+  CellLook looks_[256];
   char glyph_[256][4] = {};
   uint8_t glyph_length_[256] = {};
   int rows_ = kRows;

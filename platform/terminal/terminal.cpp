@@ -57,7 +57,6 @@ struct Session {
   uint32_t shown_generation = 0;
   CursorState shown_cursor;
   ScreenWriter writer;
-  Cell cells[kRows * kColumns];
 };
 Session session_;
 
@@ -67,6 +66,8 @@ volatile sig_atomic_t stop_requested_ = 0;
 volatile sig_atomic_t continued_ = 0;
 volatile sig_atomic_t resized_ = 0;
 volatile sig_atomic_t terminal_taken_ = 0;
+// Set with each byte put in the pipe, so that the pipe is only read when a handler has run.
+volatile sig_atomic_t woken_ = 0;
 int wake_pipe_[2] = {-1, -1};
 
 // What a crash writes to give the terminal back: prepared beforehand, since a handler may not
@@ -117,6 +118,7 @@ void WriteAll(const char* bytes, size_t length) {
 void Wake() {
   const int saved = errno;
   const char byte = 0;
+  woken_ = 1;
   if (wake_pipe_[1] >= 0) (void)!write(wake_pipe_[1], &byte, 1);
   errno = saved;
 }
@@ -354,7 +356,8 @@ int WakeFd() {
 }
 
 void HandleSignals() {
-  if (wake_pipe_[0] >= 0) {
+  if (woken_ && wake_pipe_[0] >= 0) {
+    woken_ = 0;
     char drain[64];
     while (read(wake_pipe_[0], drain, sizeof drain) > 0) {
     }
@@ -490,11 +493,8 @@ void Present() {
     return;
   // The terminal may show anything after a resize or a stop: draw all of it afresh.
   if (session_.repaint || session_.too_small) session_.writer.Forget();
-  for (int row = 1; row <= kRows; ++row)
-    for (int column = 1; column <= kColumns; ++column)
-      session_.cells[(row - 1) * kColumns + column - 1] = CellAt(column, row);
   const bool hidden = cursor.shape == CursorShape::kHidden || !OnScreen(cursor.column, cursor.row);
-  session_.writer.Present(session_.cells, cursor.column, hidden ? 0 : cursor.row);
+  session_.writer.Present(ScreenCells(), cursor.column, hidden ? 0 : cursor.row);
   session_.repaint = false;
   session_.too_small = false;
   session_.shown_generation = ScreenGeneration();
