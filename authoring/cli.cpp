@@ -4,9 +4,12 @@
 // (or without the place when there is none) and gives a non-zero exit code.
 #include "authoring/cli.hpp"
 
+#include <sys/stat.h>
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -20,16 +23,21 @@
 #include "authoring/dos_target.hpp"
 #include "authoring/encoder.hpp"
 #include "authoring/error.hpp"
+#include "authoring/escape.hpp"
 #include "authoring/extract_all.hpp"
 #include "authoring/files.hpp"
 #include "authoring/inspect_json.hpp"
 #include "authoring/manifest.hpp"
 #include "authoring/markdown.hpp"
+#include "authoring/output_file.hpp"
 #include "authoring/preview.hpp"
 #include "authoring/split.hpp"
+#include "authoring/stub_hashes.hpp"
 #include "authoring/stubs.hpp"
 #include "authoring/text_input.hpp"
 #include "authoring/titles.hpp"
+#include "authoring/verify.hpp"
+#include "platform/cp437.hpp"
 
 #ifndef SELFDOC_VERSION
 #define SELFDOC_VERSION "0.1.0"
@@ -69,6 +77,7 @@ struct ReadOptions {
   std::string output;
   bool raw = false;
   bool json = false;
+  bool force = false;
   std::string all;  // extract --all DIR
 };
 
@@ -87,13 +96,35 @@ Colors ColorsOption(const std::string& option, const std::string& value) {
   return *colors;
 }
 
+// Names the first character of a title that code page 437 has not, and where it is.
+std::string FirstMissingCharacter(const std::string& utf8) {
+  size_t pos = 0;
+  for (int n = 1; pos < utf8.size(); ++n) {
+    const size_t at = pos;
+    uint32_t cp = 0;
+    const std::string where = "character " + std::to_string(n) + ", ";
+    if (!NextCodePoint(utf8, &pos, &cp)) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "0x%02X", static_cast<uint8_t>(utf8[at]));
+      return where + "the byte " + hex + ", is not UTF-8";
+    }
+    if (platform::Cp437FromUnicode(cp) >= 0) continue;
+    char name[16];
+    std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(cp));
+    std::string shown = name;
+    // A control character is named only by its number: its own form would do something.
+    if (cp >= 0xA0) shown += " (" + utf8.substr(at, pos - at) + ")";
+    return where + shown + ", has no place in code page 437";
+  }
+  return "holds a character that code page 437 has not";
+}
+
 // A title in code page 437, refused when it has no place in code page 437 or is too long.
 std::string Title(const std::string& utf8, int capacity, const std::string& file, int line,
                   const std::string& what) {
   std::string cp437;
   if (!Utf8ToCp437(utf8, &cp437))
-    throw Error(file, line, 0,
-                what + " '" + utf8 + "' holds a character that code page 437 has not");
+    throw Error(file, line, 0, what + " '" + utf8 + "': " + FirstMissingCharacter(utf8));
   if (static_cast<int>(cp437.size()) > capacity)
     throw Error(file, line, 0,
                 what + " '" + utf8 + "' has " + std::to_string(cp437.size()) +
@@ -190,16 +221,16 @@ std::string StubLine(const std::string& tool_path, const TargetStub& target, boo
     text += "none found";
     std::vector<fs::path> candidates = StubCandidates(tool_path, target);
     for (size_t n = 0; n < candidates.size(); ++n)
-      text += (n == 0 ? " (looked for " : " and ") + candidates[n].string();
+      text += (n == 0 ? " (looked for " : " and ") + Escaped(candidates[n].string());
     if (!candidates.empty()) text += ")";
     return is_default ? text + "; build needs --stub PATH" : text;
   }
   try {
     Bytes stub = ReadStub(stub_path);
-    return text + stub_path + " (" + std::to_string(stub.size()) + " bytes, DocumentOffset " +
-           std::to_string(stub.size()) + ")";
+    return text + Escaped(stub_path) + " (" + std::to_string(stub.size()) +
+           " bytes, DocumentOffset " + std::to_string(stub.size()) + ")";
   } catch (const Error& error) {
-    return text + "unusable: " + error.what();
+    return text + "unusable: " + Escaped(error.what());
   }
 }
 
@@ -447,6 +478,12 @@ std::string AddInput(const Input& in, const BuildOptions& o, const Manifest* man
                      const SectionSettings& base, size_t sections_left,
                      std::vector<Section>* sections, std::ostream& err) {
   const ManifestSection* m = in.manifest;
+  // A file the manifest names that is not there is reported at the manifest's line.
+  struct stat st;
+  if (m != nullptr && manifest != nullptr && stat(in.path.c_str(), &st) != 0)
+    throw Error(manifest->path, m->line, 0,
+                "[" + m->file + "] names " + in.path +
+                    ": cannot be read: " + std::string(std::strerror(errno)));
   const SectionSettings settings = SettingsFor(base, m);
   const std::string title = InputTitle(in, manifest, err);
   SplitRule rule = SplitRuleOf(o, manifest, m);
@@ -464,9 +501,10 @@ std::string AddInput(const Input& in, const BuildOptions& o, const Manifest* man
   return title;
 }
 
+// The output may be none of the files the build read: inputs, manifest, stub.
 void WriteBuiltDocument(const BuildOptions& o, const DocumentSettings& document,
-                        const std::vector<Section>& sections, const std::string& tool_path,
-                        std::ostream& err) {
+                        const std::vector<Section>& sections, const std::vector<Input>& inputs,
+                        const std::string& tool_path, std::ostream& out, std::ostream& err) {
   const TargetStub* target = o.target.empty() ? &DefaultTarget() : FindTarget(o.target);
   if (target == nullptr)
     throw Error("--target: '" + o.target + "' is not a target (" + TargetNames() + ")");
@@ -482,10 +520,17 @@ void WriteBuiltDocument(const BuildOptions& o, const DocumentSettings& document,
     if (!warning.empty()) err << "selfdoc: warning: " << warning << "\n";
   }
   Bytes file = WriteDocument(stub, document, sections);
-  WriteFileAtomically(o.output, std::string(file.begin(), file.end()), true);
+  std::vector<SourceFile> sources;
+  for (const Input& in : inputs)
+    sources.push_back({in.path, "an input"});
+  if (!o.manifest.empty()) sources.push_back({o.manifest, "the manifest"});
+  sources.push_back({stub_path, "the viewer stub"});
+  WriteOutputFile(o.output, std::string(file.begin(), file.end()), OutputKind::kProgram, sources,
+                  out);
 }
 
-int Build(const BuildOptions& o, std::ostream& err, const std::string& tool_path) {
+int Build(const BuildOptions& o, std::ostream& out, std::ostream& err,
+          const std::string& tool_path) {
   std::optional<Manifest> manifest;
   if (!o.manifest.empty()) manifest = ParseManifest(ReadWholeFile(o.manifest), o.manifest);
   const Manifest* m = manifest ? &*manifest : nullptr;
@@ -512,7 +557,7 @@ int Build(const BuildOptions& o, std::ostream& err, const std::string& tool_path
     err << "selfdoc: warning: a one-section document has no document title; it is not stored\n";
   // A single text split into sections is a document by the text's own name.
   if (sections.size() > 1 && !titled && inputs.size() == 1) document.title = first_title;
-  WriteBuiltDocument(o, document, sections, tool_path, err);
+  WriteBuiltDocument(o, document, sections, inputs, tool_path, out, err);
   return kExitOk;
 }
 
@@ -528,7 +573,7 @@ int Inspect(const ReadOptions& o, std::ostream& out) {
     return d.readable ? kExitOk : kExitError;
   }
   ParsedDocument d = Parse(o);
-  out << "file: " << o.file << " (" << d.file_size << " bytes)\n";
+  out << "file: " << Escaped(o.file) << " (" << d.file_size << " bytes)\n";
   if (d.offset_stamped || o.offset)
     out << "DocumentOffset: " << d.offset
         << (d.offset_stamped ? " (stamped in the stub)" : " (given)") << "\n";
@@ -571,7 +616,7 @@ int Inspect(const ReadOptions& o, std::ostream& out) {
   return d.readable ? kExitOk : kExitError;
 }
 
-int Extract(const ReadOptions& o, std::ostream& out) {
+int Extract(const ReadOptions& o, std::ostream& out, std::ostream& err) {
   if (!o.all.empty()) {
     ExtractAll(o.file, o.offset, o.all);
     return kExitOk;
@@ -579,6 +624,15 @@ int Extract(const ReadOptions& o, std::ostream& out) {
   ParsedDocument d = Parse(o);
   if (!d.readable)
     throw Error(o.file, 0, 0, d.problems.empty() ? "cannot be read" : d.problems.back());
+  // A damaged or cut file gives text that may be wrong or short: only --force takes it.
+  std::string damage;
+  for (const std::string& p : d.problems)
+    damage += (damage.empty() ? "" : "; ") + p;
+  if (!damage.empty() && !o.force)
+    throw Error(o.file, 0, 0, "is damaged: " + damage + " (--force writes what can be read of it)");
+  if (!damage.empty())
+    err << "selfdoc: warning: " << Escaped(o.file) << ": is damaged: " << damage
+        << "; written as far as it can be read\n";
   if (o.section < 1 || o.section > static_cast<int>(d.sections.size()))
     throw Error(o.file, 0, 0,
                 "has no section " + std::to_string(o.section) + " (sections 1 to " +
@@ -587,34 +641,19 @@ int Extract(const ReadOptions& o, std::ostream& out) {
   std::string text;
   for (const std::string& line : s.decoded.lines)
     text += (o.raw ? line : Cp437ToUtf8(line)) + "\n";
-  if (o.output.empty() || o.output == "-") {
-    out << text;
-  } else {
-    WriteFileAtomically(o.output, text, false);
-  }
+  WriteOutputFile(o.output.empty() ? "-" : o.output, text,
+                  o.raw ? OutputKind::kRawBytes : OutputKind::kText, {{o.file, "the document"}},
+                  out);
   return kExitOk;
 }
 
-int Verify(const ReadOptions& o, std::ostream& out) {
-  ParsedDocument d = Parse(o);
-  for (const std::string& p : d.problems)
-    out << o.file << ": " << p << "\n";
-  for (const std::string& n : d.notes)
-    out << o.file << ": note: " << n << "\n";
-  bool sound = d.readable && d.problems.empty();
-  if (sound) {
-    out << o.file << ": sound (" << int{d.section_count} << " section"
-        << (d.section_count == 1 ? "" : "s") << ", checksum " << Hex32(d.stored_checksum) << ")\n";
-  } else {
-    out << o.file << ": not sound\n";
-  }
-  return sound ? kExitOk : kExitError;
-}
-
-int Stamp(const std::string& path) {
+int Stamp(const std::string& path, const std::string& hashes) {
   Bytes file = ReadDocumentFile(path);
   StampOffset(&file, path);
-  WriteFileAtomically(path, std::string(file.begin(), file.end()), true);
+  // The stub is stamped in place: it is its own output.
+  std::ostringstream unused;
+  WriteOutputFile(path, std::string(file.begin(), file.end()), OutputKind::kProgram, {}, unused);
+  RecordStubHash(path, file, hashes);
   return kExitOk;
 }
 
@@ -647,7 +686,8 @@ int RunSelfdoc(const std::vector<std::string>& args, std::ostream& out, std::ost
       "else the section's title is the file name without .txt, .md, .text or .asc, its first "
       "letter a capital. Characters code page 437 lacks become their closest form (one line "
       "on stderr says which; --strict refuses instead).");
-  b->add_option("-o,--output", build.output, "the document file to write")->required();
+  b->add_option("-o,--output", build.output, "the document file to write (- for standard output)")
+      ->required();
   b->add_option("--stub", build.stub,
                 "the viewer stub (default: selfdoc-viewer beside this tool, or "
                 "../lib/selfdoc/selfdoc-viewer)");
@@ -687,6 +727,14 @@ int RunSelfdoc(const std::vector<std::string>& args, std::ostream& out, std::ost
   b->add_option("--split-lines", build.split_lines, "the most lines a section takes (1 to 790)")
       ->check(CLI::Range(1, 790));
   b->add_option("FILE", build.inputs, "text files, one section each, as FILE or TITLE=FILE");
+  // An empty value is a mistake (an unset shell variable, say), not "use the default".
+  const CLI::Validator not_empty(
+      [](std::string& value) { return value.empty() ? std::string("an empty value") : ""; },
+      "NOT EMPTY", "not empty");
+  for (const char* name : {"--output", "--stub", "--manifest", "--title-colors",
+                           "--backdrop-colors", "--backdrop-char", "--text-colors",
+                           "--status-colors", "--print", "--encoding", "--split-at"})
+    b->get_option(name)->check(not_empty);
 
   ReadOptions inspect;
   CLI::App* i = app.add_subcommand("inspect",
@@ -705,6 +753,8 @@ int RunSelfdoc(const std::vector<std::string>& args, std::ostream& out, std::ost
   e->add_option("--section", extract.section, "the section, from 1 (default 1)");
   e->add_option("-o,--output", extract.output, "the file to write (default: standard output)");
   e->add_flag("--raw", extract.raw, "write the code page 437 bytes as stored");
+  e->add_flag("--force", extract.force,
+              "write what can be read of a damaged or cut file instead of refusing it");
   e->add_option("--all", extract.all,
                 "write every section's text as UTF-8 into this folder, with a manifest.ini that "
                 "builds the same document again (with the same stub)")
@@ -715,8 +765,12 @@ int RunSelfdoc(const std::vector<std::string>& args, std::ostream& out, std::ost
 
   ReadOptions verify;
   CLI::App* v = app.add_subcommand(
-      "verify", "Check a document file's checksum and structure; exit code 0 only when sound.");
+      "verify",
+      "Check a document file before running it: its structure, every section's text, the "
+      "checksum (which covers only the first and last 512 bytes) and its program part against "
+      "the genuine viewer stubs; exit code 0 only when all hold and the viewer is genuine.");
   v->add_option("FILE", verify.file, "the document file")->required();
+  v->add_flag("--json", verify.json, "report as one JSON object");
   AddOffsetOption(v, &verify);
 
   PreviewOptions preview;
@@ -726,7 +780,24 @@ int RunSelfdoc(const std::vector<std::string>& args, std::ostream& out, std::ost
   CLI::App* s = app.add_subcommand("stamp", "Write a viewer stub's size into its DocumentOffset.");
   s->group("");  // a build step, not for users
   s->add_option("FILE", stamp_path, "the linked viewer stub")->required();
+  std::string stamp_hashes;
+  s->add_option("--hashes", stamp_hashes,
+                "the table of genuine stubs to record it in (default: selfdoc-stubs.sha256 "
+                "beside it)");
 
+  const auto usage_error = [&err](const std::string& message) {
+    err << "selfdoc: " << EscapedMessage(message) << "\n";
+    err << "selfdoc: run 'selfdoc --help' (or 'selfdoc COMMAND --help') for the usage\n";
+    return kExitUsage;
+  };
+  // A first word that is no option and no command would only be reported as a missing command.
+  const auto is_command = [&app](const std::string& word) {
+    for (const CLI::App* sub : app.get_subcommands({}))
+      if (sub->get_name() == word) return true;
+    return false;
+  };
+  if (!args.empty() && !args[0].empty() && args[0][0] != '-' && !is_command(args[0]))
+    return usage_error("'" + args[0] + "' is not a command (build, inspect, extract, verify)");
   try {
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     app.parse(reversed);
@@ -735,23 +806,25 @@ int RunSelfdoc(const std::vector<std::string>& args, std::ostream& out, std::ost
       app.exit(error, out, err);
       return kExitOk;
     }
-    err << "selfdoc: " << error.what() << "\n";
-    err << "selfdoc: run 'selfdoc --help' (or 'selfdoc COMMAND --help') for the usage\n";
-    return kExitUsage;
+    return usage_error(error.what());
   }
+  if (b->parsed() && build.inputs.empty() && build.manifest.empty())
+    return usage_error("build: no input files (give FILE... or a manifest that names them)");
 
   try {
-    if (b->parsed()) return Build(build, err, tool_path);
+    if (b->parsed()) return Build(build, out, err, tool_path);
     if (i->parsed()) return Inspect(inspect, out);
-    if (e->parsed()) return Extract(extract, out);
-    if (v->parsed()) return Verify(verify, out);
+    if (e->parsed()) return Extract(extract, out, err);
+    if (v->parsed()) return VerifyDocument(verify.file, verify.offset, verify.json, tool_path, out);
     if (p->parsed()) return RunPreview(preview, out, err);
-    if (s->parsed()) return Stamp(stamp_path);
+    if (s->parsed()) return Stamp(stamp_path, stamp_hashes);
   } catch (const Error& error) {
-    err << "selfdoc: " << error.what() << "\n";
+    // Every message is escaped whole as it is printed: names, titles and values from outside
+    // reach the terminal only as visible escapes.
+    err << "selfdoc: " << EscapedMessage(error.what()) << "\n";
     return kExitError;
   } catch (const std::exception& error) {
-    err << "selfdoc: " << error.what() << "\n";
+    err << "selfdoc: " << EscapedMessage(error.what()) << "\n";
     return kExitError;
   }
   return kExitUsage;

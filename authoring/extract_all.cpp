@@ -7,12 +7,14 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 
 #include "authoring/colors.hpp"
 #include "authoring/container.hpp"
 #include "authoring/cp437_text.hpp"
 #include "authoring/error.hpp"
 #include "authoring/files.hpp"
+#include "authoring/output_file.hpp"
 
 namespace authoring {
 
@@ -26,6 +28,13 @@ std::string SectionFile(size_t n) {
   char name[48];
   std::snprintf(name, sizeof name, "section-%03zu.txt", n);
   return name;
+}
+
+// Through the tool's one writer: never over the document itself, nor through a link elsewhere
+// than where it leads.
+void WriteText(const std::string& path, const std::string& text, const std::string& document) {
+  std::ostringstream unused;
+  WriteOutputFile(path, text, OutputKind::kText, {{document, "the document"}}, unused);
 }
 
 }  // namespace
@@ -57,14 +66,14 @@ void ExtractAll(const std::string& file, std::optional<uint32_t> offset, const s
     for (const std::string& line : s.decoded.lines)
       text += Cp437ToUtf8(line) + "\n";
     const std::string name = SectionFile(i + 1);
-    WriteFileAtomically((folder / name).string(), text, false);
+    WriteText((folder / name).string(), text, file);
     manifest += "\n[" + name + "]\n";
     manifest += "title = " + Cp437ToUtf8(s.title) + "\n";
     manifest += "text-colors = " + Pair(s.text_colors) + "\n";
     manifest += "status-colors = " + Pair(s.status_colors) + "\n";
     manifest += std::string("print = ") + (s.print_enabled != 0 ? "on" : "off") + "\n";
   }
-  WriteFileAtomically((folder / kExtractedManifest).string(), manifest, false);
+  WriteText((folder / kExtractedManifest).string(), manifest, file);
 }
 
 }  // namespace authoring

@@ -1,4 +1,4 @@
-// authoring/files.cpp - file reading and the temporary-name-then-rename write.
+// authoring/files.cpp - reading text inputs, manifests, documents and stubs whole.
 #include "authoring/files.hpp"
 
 #include <fcntl.h>
@@ -17,12 +17,6 @@ namespace {
 
 std::string Reason(int error) {
   return std::strerror(error);
-}
-
-mode_t CurrentUmask() {
-  mode_t mask = umask(022);
-  umask(mask);
-  return mask;
 }
 
 // Reads what fd holds up to its end, or throws once it has given more than limit bytes.
@@ -117,40 +111,6 @@ Bytes ReadDocumentFile(const std::string& path) {
   }
   std::string bytes = ReadToEnd(fd, path, kDocumentFileLimit);
   return Bytes(bytes.begin(), bytes.end());
-}
-
-void WriteFileAtomically(const std::string& path, const std::string& bytes, bool executable) {
-  size_t slash = path.rfind('/');
-  std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  std::string temp = folder + "." + name + ".XXXXXX";
-  int fd = mkstemp(temp.data());
-  if (fd < 0) throw Error(path, 0, 0, "cannot be written: " + Reason(errno));
-  const auto fail = [&](int error) {
-    close(fd);
-    unlink(temp.c_str());
-    throw Error(path, 0, 0, "cannot be written: " + Reason(error));
-  };
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t put = write(fd, bytes.data() + done, bytes.size() - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put < 0) fail(errno);
-    done += static_cast<size_t>(put);
-  }
-  mode_t mode = (executable ? 0777 : 0666) & ~CurrentUmask();
-  if (fchmod(fd, mode) != 0) fail(errno);
-  if (fsync(fd) != 0) fail(errno);
-  if (close(fd) != 0) {
-    int e = errno;
-    unlink(temp.c_str());
-    throw Error(path, 0, 0, "cannot be written: " + Reason(e));
-  }
-  if (rename(temp.c_str(), path.c_str()) != 0) {
-    int e = errno;
-    unlink(temp.c_str());
-    throw Error(path, 0, 0, "cannot be written: " + Reason(e));
-  }
 }
 
 }  // namespace authoring

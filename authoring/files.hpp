@@ -1,4 +1,4 @@
-// authoring/files.hpp - whole-file reads and all-or-nothing writes for the tool.
+// authoring/files.hpp - whole-file reads for the tool (its writes are in output_file.hpp).
 #pragma once
 
 #include <cstdint>
@@ -29,10 +29,5 @@ constexpr uint64_t kDocumentFileLimit = 64u << 20;
 // Reads a document or stub file: only a regular file, of at most kDocumentFileLimit bytes;
 // anything else throws Error naming the path.
 Bytes ReadDocumentFile(const std::string& path);
-
-// Writes to a temporary name in the same folder and renames it into place, so that readers see
-// the old file or the whole new one, and an error leaves nothing behind. executable: the run
-// bits (as the umask allows) are set.
-void WriteFileAtomically(const std::string& path, const std::string& bytes, bool executable);
 
 }  // namespace authoring

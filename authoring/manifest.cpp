@@ -20,6 +20,7 @@ struct ParseState {
   int line = 0;
   Manifest* manifest = nullptr;
   int error_line = 0;
+  int error_column = 0;
   std::string error;
 };
 
@@ -46,7 +47,10 @@ void NoteSectionLine(ParseState* state, const std::string& raw) {
   line = Trim(line);
   if (line.empty() || line[0] != '[') return;
   size_t close = line.find(']');
-  if (close == std::string::npos) return;  // inih reports the line
+  if (close == std::string::npos) {
+    Fail(state, "'" + line + "' has no closing ']'");
+    return;
+  }
   std::string name = Trim(line.substr(1, close - 1));
   if (name == "document") return;
   Manifest* m = state->manifest;
@@ -61,28 +65,50 @@ void NoteSectionLine(ParseState* state, const std::string& raw) {
   m->sections.push_back(s);
 }
 
-// inih's line reader: one line of the text per call, like fgets.
+// inih reads a comment like any other line, into the same buffer: a long one would come in
+// pieces, the rest taken for a line of its own.
+bool IsComment(const std::string& line, bool first) {
+  size_t at = first && line.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+  at = line.find_first_not_of(" \t", at);
+  return at != std::string::npos && (line[at] == ';' || line[at] == '#');
+}
+
+// inih's line reader: one whole line of the text per call, so that inih's line numbers are the
+// file's. What inih would take wrongly is refused here, at its own line: a line longer than
+// its buffer (which inih would cut), a NUL byte (which would end a value early).
 char* ReadLine(char* buffer, int size, void* stream) {
   auto* state = static_cast<ParseState*>(stream);
   const std::string& text = *state->text;
   if (state->pos >= text.size() || size < 2) return nullptr;
   size_t end = text.find('\n', state->pos);
   end = end == std::string::npos ? text.size() : end + 1;
-  size_t n = std::min(end - state->pos, static_cast<size_t>(size - 1));
-  std::memcpy(buffer, text.data() + state->pos, n);
-  buffer[n] = 0;
-  // A line longer than inih's buffer arrives in pieces; only the first piece counts a line.
-  bool line_start = state->pos == 0 || text[state->pos - 1] == '\n';
-  if (line_start) {
-    ++state->line;
-    NoteSectionLine(state, text.substr(state->pos, end - state->pos));
+  std::string line = text.substr(state->pos, end - state->pos);
+  state->pos = end;
+  ++state->line;
+  const size_t nul = line.find('\0');
+  const std::string bare = line.substr(0, line.find_last_not_of("\r\n") + 1);
+  const size_t limit = static_cast<size_t>(size) - 2;  // the line end and inih's closing 0
+  if (IsComment(line, state->line == 1)) {
+    line = "\n";
+  } else if (nul != std::string::npos) {
+    if (state->error.empty()) state->error_column = static_cast<int>(nul) + 1;
+    Fail(state, "a NUL byte; a manifest is a text file");
+    line = "\n";
+  } else if (bare.size() > limit) {
+    Fail(state, "the line has " + std::to_string(bare.size()) +
+                    " characters; a manifest line holds at most " + std::to_string(limit));
+    line = "\n";
+  } else {
+    NoteSectionLine(state, line);
   }
-  state->pos += n;
+  std::memcpy(buffer, line.data(), line.size());
+  buffer[line.size()] = 0;
   return buffer;
 }
 
 bool SetSectionKey(ParseState* state, ManifestSection* s, const std::string& key,
                    const std::string& value) {
+  if (value.empty() && key != "title") return Fail(state, key + " has no value");
   if (key == "title") {
     s->title = value;
     s->title_line = state->line;
@@ -125,13 +151,15 @@ bool SetSectionKey(ParseState* state, ManifestSection* s, const std::string& key
 int Handle(void* user, const char* section, const char* name, const char* value) {
   auto* state = static_cast<ParseState*>(user);
   Manifest* m = state->manifest;
-  std::string sec = section;
+  // inih keeps the blanks inside the brackets: "[ document ]" is the document's section.
+  std::string sec = Trim(section);
   std::string key = name != nullptr ? name : "";
   std::string val = value != nullptr ? value : "";
   if (sec.empty()) return Fail(state, "a key before the first [section]");
   if (!state->error.empty()) return 0;
   if (sec != "document" && m->sections.empty()) return Fail(state, "a key outside any section");
   if (sec != "document") return SetSectionKey(state, &m->sections.back(), key, val) ? 1 : 0;
+  if (val.empty() && key != "title") return Fail(state, key + " has no value");
   if (key == "title") {
     m->document_title = val;
     m->document_title_line = state->line;
@@ -161,7 +189,7 @@ Manifest ParseManifest(const std::string& text, const std::string& path) {
   state.text = &text;
   state.manifest = &manifest;
   int result = ini_parse_stream(ReadLine, &state, Handle, &state);
-  if (!state.error.empty()) throw Error(path, state.error_line, 0, state.error);
+  if (!state.error.empty()) throw Error(path, state.error_line, state.error_column, state.error);
   if (result < 0) throw Error(path, 0, 0, "cannot be read");
   if (result > 0)
     throw Error(path, result, 0, "not a line of an INI file ([section] or key = value)");

@@ -20,7 +20,9 @@
 #include "authoring/container.hpp"
 #include "authoring/cp437_text.hpp"
 #include "authoring/error.hpp"
+#include "authoring/escape.hpp"
 #include "authoring/files.hpp"
+#include "authoring/output_file.hpp"
 #include "menu/pick_list.hpp"
 #include "platform/cp437.hpp"
 #include "platform/files.hpp"
@@ -445,12 +447,12 @@ int RunPreview(const PreviewOptions& o, std::ostream& out, std::ostream& err) {
     throw Error("--screen " + std::to_string(*o.screen) + ": the preview has screens 0 to " +
                 std::to_string(run.screens.size() - 1));
   const std::string text = Formatted(o.format, run, o.screen);
-  if (o.output.empty() || o.output == "-") {
-    out << text;
-  } else {
-    WriteFileAtomically(o.output, text, false);
-  }
-  if (!run.error_output.empty()) err << run.error_output;
+  WriteOutputFile(o.output.empty() ? "-" : o.output, text, OutputKind::kText,
+                  {{o.file, "the document"}}, out);
+  // The viewer's own message names its file: escaped like every message of the tool.
+  std::istringstream error_lines(run.error_output);
+  for (std::string line; std::getline(error_lines, line);)
+    err << Escaped(line) << "\n";
   const size_t used = run.screens.empty() ? 0 : run.screens.size() - 1;
   if (run.ended && used < keys.size())
     err << "selfdoc: preview: the document ended after key " << used << "; the other "

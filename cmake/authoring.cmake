@@ -1,7 +1,11 @@
-# cmake/authoring.cmake - the selfdoc tool: CLI11 and inih, and the executable in the build root.
+# cmake/authoring.cmake - the selfdoc tool: its libraries, and the executable in the build root.
 find_package(CLI11 CONFIG REQUIRED)
 pkg_check_modules(INIH REQUIRED IMPORTED_TARGET inih)
-target_link_libraries(selfdoc_authoring PUBLIC CLI11::CLI11 PkgConfig::INIH)
+# verify: SHA-256 from OpenSSL's libcrypto, its --json report with nlohmann's JSON.
+pkg_check_modules(LIBCRYPTO REQUIRED IMPORTED_TARGET libcrypto)
+find_package(nlohmann_json 3 CONFIG REQUIRED)
+target_link_libraries(selfdoc_authoring PUBLIC CLI11::CLI11 PkgConfig::INIH PkgConfig::LIBCRYPTO
+  nlohmann_json::nlohmann_json)
 target_compile_definitions(selfdoc_authoring PRIVATE SELFDOC_VERSION="${PROJECT_VERSION}")
 # The tool reads blocks with the viewer's own decoder, a pure module of the core.
 target_sources(selfdoc_authoring PRIVATE ${CMAKE_SOURCE_DIR}/decode/nibble_decoder.cpp)

@@ -31,6 +31,8 @@ set(SELFDOC_DOS_FLAGS -m16 -march=i386 -Os -std=c++20 -ffreestanding -fno-pic -f
 # Size: arguments in registers and a 4-byte stack alignment save most of the pushes and stack
 # adjustments that 16-bit code pays dearly for; unused functions are dropped at the link.
 list(APPEND SELFDOC_DOS_FLAGS -mregparm=3 -ffunction-sections -fdata-sections)
+# The stub names its target beside its stamp, where verify reads it.
+list(APPEND SELFDOC_DOS_FLAGS -DSELFDOC_STUB_TARGET="dos")
 # The link takes the compile flags too (GCC's link-time optimisation compiles there).
 set(SELFDOC_DOS_LINK_FLAGS "")
 if(NOT dos_gnu)
@@ -81,6 +83,11 @@ set(dos_script ${CMAKE_SOURCE_DIR}/platform/dos/dos.ld)
 function(selfdoc_dos_stub output input_object)
   set(elf ${dos_dir}/${output}.elf)
   set(exe ${CMAKE_BINARY_DIR}/${output})
+  # Only the shipping stub is a genuine viewer for verify; the test stub's hash goes elsewhere.
+  set(hashes "")
+  if(output MATCHES "-test")
+    set(hashes --hashes ${dos_dir}/selfdoc-test-stubs.sha256)
+  endif()
   add_custom_command(OUTPUT ${exe}
     COMMAND ${SELFDOC_DOS_CXX} ${SELFDOC_DOS_FLAGS} ${SELFDOC_DOS_LINK_FLAGS} -nostdlib
       -nostartfiles -static -no-pie
@@ -88,7 +95,7 @@ function(selfdoc_dos_stub output input_object)
       -Wl,-T,${dos_script} -Wl,-Map,${elf}.map -o ${elf} ${dos_start} ${dos_common_objects}
       ${input_object}
     COMMAND ${SELFDOC_OBJCOPY} -O binary ${elf} ${exe}
-    COMMAND $<TARGET_FILE:selfdoc> stamp ${exe}
+    COMMAND $<TARGET_FILE:selfdoc> stamp ${exe} ${hashes}
     DEPENDS ${dos_start} ${dos_common_objects} ${input_object} ${dos_script} selfdoc
     COMMENT "DOS: linking and stamping ${output}"
     VERBATIM)

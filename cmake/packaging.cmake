@@ -27,6 +27,9 @@ if(TARGET selfdoc)
 endif()
 if(TARGET selfdoc_stubs)
   install(PROGRAMS ${SELFDOC_STUBS} DESTINATION ${SELFDOC_STUB_DIR})
+  # The hashes of the stubs, written by the stamp step beside them: verify's list of genuine
+  # viewers.
+  install(FILES ${CMAKE_BINARY_DIR}/selfdoc-stubs.sha256 DESTINATION ${SELFDOC_STUB_DIR})
 endif()
 if(TARGET selfdoc_guide)
   install(PROGRAMS ${CMAKE_BINARY_DIR}/selfdoc-guide DESTINATION ${CMAKE_INSTALL_DOCDIR})
@@ -52,7 +55,7 @@ find_program(DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1, libinih1")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1, libinih1, libssl3")
 endif()
 # The stubs are static and need nothing; the tool's libraries are found by the scan. A document
 # prints through a CUPS server, which it reaches by IPP without any library of CUPS.

@@ -61,6 +61,7 @@ if(SELFDOC_STATIC_STUBS)
       CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${toolchain}
                  -DCMAKE_BUILD_TYPE=MinSizeRel -DSELFDOC_SOURCE_DIR=${CMAKE_CURRENT_SOURCE_DIR}
                  -DSELFDOC_WERROR=${SELFDOC_WERROR} -DSELFDOC_TOOLCHAIN_MD5=${toolchain_md5}
+                 -DSELFDOC_VERSION=${PROJECT_VERSION} -DSELFDOC_STUB_TARGET=${target}
       BUILD_ALWAYS ON
       INSTALL_COMMAND ""
       BUILD_BYPRODUCTS ${dir}/selfdoc-viewer
@@ -88,3 +89,12 @@ if(SELFDOC_INSTRUMENTED OR NOT SELFDOC_STATIC_STUBS)
   list(INSERT SELFDOC_STUBS 0 ${SELFDOC_STUB})
 endif()
 add_custom_target(selfdoc_stubs ALL DEPENDS ${SELFDOC_STUBS} ${SELFDOC_STATIC_FILES})
+
+# Each stub names its version and target beside the stamp (startup/document_offset.cpp); the
+# stamp step records its SHA-256 in selfdoc-stubs.sha256 beside it, where verify looks. The debug
+# stub is this machine's; the static ones are told their target by their own builds.
+set(SELFDOC_STUB_TARGET "linux-${CMAKE_SYSTEM_PROCESSOR}" CACHE STRING
+  "The target the debug viewer stub names in its identity")
+# On the core library (which has SELFDOC_VERSION already), so that a core built for another
+# target names its own. The names are the ones the viewer's --version gives.
+target_compile_definitions(selfdoc_core PRIVATE SELFDOC_STUB_TARGET="${SELFDOC_STUB_TARGET}")

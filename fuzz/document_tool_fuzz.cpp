@@ -65,6 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckPrintable(out, "inspect");
   Run({"verify", "--offset", "0", file.Path()}, &out);
   CheckPrintable(out, "verify");
+  Run({"verify", "--json", file.Path()}, &out);
+  CheckPrintable(out, "verify --json");
   // extract writes the section's own glyphs; it must only not fail in another way.
   Run({"extract", "--offset", "0", "--section", "2", file.Path()}, &out);
   return 0;

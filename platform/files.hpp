@@ -32,6 +32,11 @@ int EraseFile(const char* path);
 // A directory entry of that name exists, whatever its kind or attributes.
 bool FileExists(const char* name);
 
+// What the directory entry of that name is, the entry itself and not what a link points to:
+// none, a plain (regular) file, or anything else (a directory, a link, a device, a pipe).
+enum class EntryKind : uint8_t { kNone, kPlainFile, kOther };
+EntryKind KindOfEntry(const char* name);
+
 // Writing a file whole or not at all, one at a time. CreateReplacement opens a new file that
 // takes the bytes in place of path; CommitReplacement closes it and puts it under path, replacing
 // a file of that name; DiscardReplacement (also done by a failing commit) removes it and leaves

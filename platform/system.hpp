@@ -30,6 +30,9 @@ const char* ProgramPath();
 // when argument 0 is missing or empty. Messages name the program by it.
 void SetProgramName(const char* argument0);
 const char* ProgramName();
+// ProgramName as a message shows it: where the terminal takes control codes as commands, with
+// them written as visible escapes (the name is whatever the file was called).
+const char* ShownProgramName();
 // What the program was built for, as "linux-x86_64".
 const char* TargetName();
 

@@ -47,8 +47,11 @@ if [[ "${1:-}" == "--run" ]]; then
   rm -rf "$work"
   mkdir -p "$work/corpus"
   [[ -d "$seeds" ]] && cp -r "$seeds"/. "$work/corpus/"
-  # -timeout: one input running this long is a hang; -rss_limit_mb: one growing without end.
+  # -timeout: one input running this long is a hang; -rss_limit_mb: one growing without end;
+  # -len_control=0: inputs may grow to -max_len at once instead of creeping up from a few bytes,
+  # so that full-size documents and long texts are tried in a short run too.
   "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb="$(rss_limit_of "$binary")" \
+    -len_control=0 \
     -max_len="$(max_len_of "$binary")" -artifact_prefix="$work/" -print_final_stats=1 \
     "$work/corpus" >"$work/log" 2>&1
   status=$?
@@ -96,6 +99,7 @@ for target in "${targets[@]}"; do
   mkdir -p "$corpus"
   echo "== $target: ${seconds}s, $jobs job(s), corpus $corpus"
   options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb="$(rss_limit_of "$binary")"
+    -len_control=0
     -max_len="$(max_len_of "$binary")" -artifact_prefix="$findings/$target-")
   if [[ $jobs -gt 1 ]]; then options+=(-fork="$jobs" -ignore_crashes=1); fi
   if ! "$binary" "${options[@]}" "$corpus" "fuzz/corpus/$target" 2>"$build/fuzz/$target.log"; then

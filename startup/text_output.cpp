@@ -47,13 +47,17 @@ void Put(platform::TextView text) {
   }
 }
 
-// Bytes of the system's own (the program's name as the file system holds it), written as they
-// are.
+// The program's own bytes (line ends, an escaped name), written as they are.
 void PutRaw(const char* text) {
   uint32_t n = 0;
   while (text[n] != 0)
     ++n;
   Check(platform::WriteStandardOutput(reinterpret_cast<const uint8_t*>(text), n));
+}
+
+// The name the program was run as, in the form the platform's messages show it.
+void PutName() {
+  PutRaw(platform::ShownProgramName());
 }
 
 void PutLine(platform::TextView text) {
@@ -128,12 +132,11 @@ void WriteDocumentText(int only_section) {
 
 void WriteHelp() {
   OpenDocument();
-  const char* name = platform::ProgramName();
   Put("Usage: ");
-  PutRaw(name);
+  PutName();
   PutLine(" [--text] [--section N] [--help] [--version]");
   PutRaw("\n");
-  PutRaw(name);
+  PutName();
   PutLine(" is a self-displaying document. Run it in a terminal of at least 80 x 25");
   PutLine("to read it; when its output goes to a file or a pipe, it writes its text there.");
   PutRaw("\n");
@@ -179,7 +182,7 @@ void WriteHelp() {
 }
 
 void WriteVersion() {
-  PutRaw(platform::ProgramName());
+  PutName();
   Put(": selfdoc viewer " SELFDOC_VERSION ", target ");
   PutRaw(platform::TargetName());
   PutRaw("\n");

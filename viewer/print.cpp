@@ -203,6 +203,14 @@ bool HasWildCards(platform::TextView name) {
 bool CheckFileName(platform::TextView name) {
   if (HasWildCards(name)) return false;
   FilePath path(name);
+  // Only a plain file is replaced: a link would carry the text to a file elsewhere, a device
+  // or a pipe would take it raw (or stop the viewer in the open), a directory cannot be one.
+  if (platform::KindOfEntry(path.chars) == platform::EntryKind::kOther) {
+    platform::String message("Not a plain file: ");
+    message.Append(name);
+    MessageBox(message);
+    return false;
+  }
   if (!platform::FileExists(path.chars)) {
     platform::File probe;
     const int error = platform::CreateFile(path.chars, &probe);

@@ -164,6 +164,22 @@ bool FileExists(const char* name) {
   return !Dos(0x4E00, 0, kAnyEntry, Near(name)).carry;
 }
 
+EntryKind KindOfEntry(const char* name) {
+  if (name == nullptr || name[0] == 0) return EntryKind::kNone;
+  uint16_t attributes = 0;
+  const bool listed = Attributes(name, &attributes) == 0;
+  if (listed && (attributes & kDirectory) != 0) return EntryKind::kOther;
+  // A device (CON, PRN, LPT1, NUL ...) answers to every name in every directory: opened, the
+  // handle says whether it is one.
+  dos::Regs r = Dos(0x3D00, 0, 0, Near(name));
+  if (r.carry) return listed ? EntryKind::kOther : EntryKind::kNone;
+  const uint32_t handle = dos::Ax(r);
+  const dos::Regs info = Dos(0x4400, handle);
+  Dos(0x3E00, handle);
+  constexpr uint32_t kIsDevice = 0x80;
+  return !info.carry && (info.dx & kIsDevice) != 0 ? EntryKind::kOther : EntryKind::kPlainFile;
+}
+
 int CreateReplacement(const char* path, File* file) {
   Replacement& w = replacement_;
   if (!CopyName(path, w.target, sizeof w.target)) return 3;  // path not found

@@ -124,6 +124,11 @@ const char* TargetName() {
   return "dos";
 }
 
+// A DOS file name holds no control character, and the DOS console takes none as a command.
+const char* ShownProgramName() {
+  return ProgramName();
+}
+
 void ExitProgram(int code) {
   dos::RestoreScreen();
   Exit(code);

@@ -15,6 +15,7 @@
 #include "platform/backend.hpp"
 #include "platform/console.hpp"
 #include "platform/cp437.hpp"
+#include "platform/escape.hpp"
 #include "platform/output.hpp"
 #include "platform/posix/files.hpp"
 #include "platform/printer.hpp"
@@ -520,6 +521,12 @@ int FlushStandardOutput() {
 
 const char* TargetName() {
   return "headless";
+}
+
+const char* ShownProgramName() {
+  static char shown[4 * 256];
+  EscapeText(ProgramName(), shown, sizeof shown);
+  return shown;
 }
 
 }  // namespace platform

@@ -125,6 +125,12 @@ bool FileExists(const char* name) {
   return name != nullptr && name[0] != 0 && ::lstat(name, &st) == 0;
 }
 
+EntryKind KindOfEntry(const char* name) {
+  struct stat st;
+  if (name == nullptr || name[0] == 0 || ::lstat(name, &st) != 0) return EntryKind::kNone;
+  return S_ISREG(st.st_mode) ? EntryKind::kPlainFile : EntryKind::kOther;
+}
+
 // The replacement is written under a hidden temporary name in the target's own directory, so
 // that the final rename is atomic and a file cut short by a failure never carries the name.
 namespace {
@@ -161,9 +167,11 @@ int CreateReplacement(const char* path, File* file) {
     if (S_ISDIR(st.st_mode)) return EISDIR;
     if (::access(r.target, W_OK) != 0) return errno;
     if (!S_ISREG(st.st_mode)) {
-      // A device or a pipe cannot be replaced, only written to.
-      int fd = ::open(r.target, O_WRONLY | O_TRUNC | O_CLOEXEC);
+      // A device or a pipe cannot be replaced, only written to. A pipe without a reader fails
+      // at once instead of stopping the program in the open.
+      int fd = ::open(r.target, O_WRONLY | O_TRUNC | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
       if (fd < 0) return errno;
+      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
       r.fd = fd;
       r.direct = true;
       replacement_ = r;

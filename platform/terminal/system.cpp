@@ -6,9 +6,11 @@
 #include "platform/system.hpp"
 
 #include <limits.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +22,7 @@
 #endif
 
 #include "platform/backend.hpp"
+#include "platform/escape.hpp"
 #include "platform/terminal/terminal.hpp"
 
 namespace platform {
@@ -71,6 +74,39 @@ uint32_t LargestFreeBlock() {
   return good;
 }
 
+namespace {
+
+#if defined(__linux__)
+// The file the running code was mapped from, as /proc/self/maps names it: the program's own
+// file also when it was started through the dynamic loader (ld-linux ./doc), where
+// /proc/self/exe names the loader. False when there is no /proc, or the name is one that maps
+// shows in another form (a newline in it).
+bool MappedProgramFile(char* path, size_t size) {
+  FILE* maps = std::fopen("/proc/self/maps", "re");
+  if (maps == nullptr) return false;
+  const auto here = reinterpret_cast<uintptr_t>(&MappedProgramFile);
+  char line[PATH_MAX + 128];
+  bool found = false;
+  while (!found && std::fgets(line, sizeof line, maps) != nullptr) {
+    unsigned long start = 0, end = 0;
+    int name_at = 0;
+    if (std::sscanf(line, "%lx-%lx %*s %*s %*s %*s %n", &start, &end, &name_at) < 2) continue;
+    if (here < start || here >= end || name_at == 0 || line[name_at] != '/') continue;
+    char* name = line + name_at;
+    name[std::strcspn(name, "\n")] = 0;
+    struct stat st;
+    if (std::strlen(name) < size && ::stat(name, &st) == 0 && S_ISREG(st.st_mode)) {
+      std::memcpy(path, name, std::strlen(name) + 1);
+      found = true;
+    }
+  }
+  std::fclose(maps);
+  return found;
+}
+#endif
+
+}  // namespace
+
 const char* ProgramPath() {
   if (program_path_[0] != 0) return program_path_;
 #if defined(__APPLE__)
@@ -79,14 +115,16 @@ const char* ProgramPath() {
   if (_NSGetExecutablePath(raw, &size) == 0 && realpath(raw, program_path_) != nullptr)
     return program_path_;
 #elif defined(__linux__)
+  if (MappedProgramFile(program_path_, sizeof program_path_)) return program_path_;
+  // The path the program was started by, made absolute; the C library's loader puts the
+  // program's own there when it is started through the loader.
+  const char* started_as = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
+  if (started_as != nullptr && realpath(started_as, program_path_) != nullptr) return program_path_;
   ssize_t n = readlink("/proc/self/exe", program_path_, PATH_MAX);
   if (n > 0) {
     program_path_[n] = 0;
     return program_path_;
   }
-  // Without /proc: the path the program was started by, made absolute.
-  const char* started_as = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
-  if (started_as != nullptr && realpath(started_as, program_path_) != nullptr) return program_path_;
 #endif
   program_path_[0] = 0;
   return program_path_;
@@ -114,13 +152,26 @@ void ExitProgram(int code) {
   std::exit(code);
 }
 
+const char* ShownProgramName() {
+  static char shown[PATH_MAX * 4];
+  EscapeText(ProgramName(), shown, sizeof shown);
+  return shown;
+}
+
 void FailProgram(int code, const char* file, const char* message) {
   terminal::RestoreTerminal();
   if (message == nullptr) message = std::strerror(code);
+  // The file's name (the program's own path, chosen by whoever named the file) and the message
+  // (which may quote TERM) reach the terminal only as visible escapes.
+  static char shown_file[PATH_MAX * 4];
+  static char shown_message[1024];
+  const char* shown_name = ShownProgramName();
+  EscapeText(message, shown_message, sizeof shown_message);
   if (file != nullptr) {
-    std::fprintf(stderr, "%s: %s: %s\n", ProgramName(), file, message);
+    EscapeText(file, shown_file, sizeof shown_file);
+    std::fprintf(stderr, "%s: %s: %s\n", shown_name, shown_file, shown_message);
   } else {
-    std::fprintf(stderr, "%s: %s\n", ProgramName(), message);
+    std::fprintf(stderr, "%s: %s\n", shown_name, shown_message);
   }
   std::exit(code);
 }

@@ -11,6 +11,7 @@
 #include <langinfo.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -75,9 +76,34 @@ int wake_pipe_[2] = {-1, -1};
 char emergency_reset_[256];
 size_t emergency_length_ = 0;
 
-constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-struct sigaction previous_crash_[sizeof kCrashSignals / sizeof kCrashSignals[0]];
+// Every signal whose default action ends the program, so that none of them leaves the terminal
+// in the program's modes (SIGKILL cannot be caught; the real-time signals, whose numbers are
+// known only at run time, are end signals too). An end signal comes from outside and is acted
+// on at the next wait, where the terminal is given back in order; a fault comes from the
+// instruction running (or from a sandbox refusing a system call) and is handled in place.
+enum class SignalKind : uint8_t { kEnd, kFault };
+struct EndingSignal {
+  int number;
+  SignalKind kind;
+};
+constexpr EndingSignal kEndingSignals[] = {
+    {SIGHUP, SignalKind::kEnd},    {SIGINT, SignalKind::kEnd},    {SIGQUIT, SignalKind::kEnd},
+    {SIGTERM, SignalKind::kEnd},   {SIGUSR1, SignalKind::kEnd},   {SIGUSR2, SignalKind::kEnd},
+    {SIGPIPE, SignalKind::kEnd},   {SIGALRM, SignalKind::kEnd},   {SIGVTALRM, SignalKind::kEnd},
+    {SIGPROF, SignalKind::kEnd},   {SIGXCPU, SignalKind::kEnd},   {SIGXFSZ, SignalKind::kEnd},
+    {SIGIO, SignalKind::kEnd},
+#ifdef SIGSTKFLT
+    {SIGSTKFLT, SignalKind::kEnd},
+#endif
+#ifdef SIGPWR
+    {SIGPWR, SignalKind::kEnd},
+#endif
+    {SIGSEGV, SignalKind::kFault}, {SIGBUS, SignalKind::kFault},  {SIGFPE, SignalKind::kFault},
+    {SIGILL, SignalKind::kFault},  {SIGABRT, SignalKind::kFault}, {SIGTRAP, SignalKind::kFault},
+    {SIGSYS, SignalKind::kFault},
+};
+constexpr size_t kEndingSignalCount = sizeof kEndingSignals / sizeof kEndingSignals[0];
+struct sigaction previous_fault_[kEndingSignalCount];
 alignas(16) char crash_stack_[64 * 1024];
 
 void WriteAll(const char* bytes, size_t length) {
@@ -132,15 +158,55 @@ void OnResize(int) {
 
 void OnCrash(int sig) {
   EmergencyRestore();
-  for (size_t i = 0; i < sizeof kCrashSignals / sizeof kCrashSignals[0]; ++i) {
-    if (kCrashSignals[i] != sig) continue;
-    struct sigaction old = previous_crash_[i];
+  for (size_t i = 0; i < kEndingSignalCount; ++i) {
+    if (kEndingSignals[i].number != sig) continue;
+    struct sigaction old = previous_fault_[i];
     if (old.sa_handler == SIG_IGN) old.sa_handler = SIG_DFL;
     sigaction(sig, &old, nullptr);
   }
   // Delivered to the previous handler (the default, or a sanitizer's) when this one returns.
   raise(sig);
 }
+
+#if defined(__linux__) && defined(__x86_64__) && !defined(__GLIBC__)
+// musl keeps the kernel's first real-time signals (32 to SIGRTMIN - 1) for itself and refuses
+// handlers for them, yet other programs send them (bash's RTMIN is 34, glibc's SIGRTMIN): the
+// static viewer takes them from the kernel itself, gives the terminal back and then dies of the
+// signal, as it would have.
+struct KernelAction {
+  void (*handler)(int);
+  unsigned long flags;
+  void (*restorer)();
+  unsigned long mask;
+};
+constexpr unsigned long kKernelRestorer = 0x04000000;  // SA_RESTORER
+constexpr unsigned long kKernelNoDefer = 0x40000000;   // SA_NODEFER
+
+// The kernel asks for a return path; OnReservedSignal never takes it.
+void NoReturn() {
+  _exit(1);
+}
+
+void OnReservedSignal(int sig) {
+  EmergencyRestore();
+  KernelAction fallback{SIG_DFL, 0, nullptr, 0};
+  syscall(SYS_rt_sigaction, sig, &fallback, nullptr, 8);
+  // Not blocked in here (no defer): sent again, it ends the program at once.
+  kill(getpid(), sig);
+  _exit(128 + sig);
+}
+
+void InstallReservedSignals() {
+  for (int sig = 32; sig < SIGRTMIN; ++sig) {
+    KernelAction now{};
+    if (syscall(SYS_rt_sigaction, sig, nullptr, &now, 8) != 0 || now.handler == SIG_IGN) continue;
+    KernelAction action{OnReservedSignal, kKernelNoDefer | kKernelRestorer, NoReturn, 0};
+    syscall(SYS_rt_sigaction, sig, &action, nullptr, 8);
+  }
+}
+#else
+void InstallReservedSignals() {}
+#endif
 
 void Install(int sig, void (*handler)(int), int flags) {
   struct sigaction action {};
@@ -150,6 +216,13 @@ void Install(int sig, void (*handler)(int), int flags) {
   sigaction(sig, &action, nullptr);
 }
 
+// A signal ignored when the program started (nohup, a background job) stays ignored: whoever
+// started it meant that.
+bool Ignored(int sig) {
+  struct sigaction now {};
+  return sigaction(sig, nullptr, &now) == 0 && now.sa_handler == SIG_IGN;
+}
+
 void InstallHandlers() {
   if (pipe(wake_pipe_) == 0) {
     for (int fd : wake_pipe_) {
@@ -157,8 +230,6 @@ void InstallHandlers() {
       fcntl(fd, F_SETFD, FD_CLOEXEC);
     }
   }
-  for (int sig : kEndSignals)
-    Install(sig, OnEndSignal, SA_RESTART);
   Install(SIGTSTP, OnStop, SA_RESTART);
   Install(SIGCONT, OnContinue, SA_RESTART);
   Install(SIGWINCH, OnResize, SA_RESTART);
@@ -167,13 +238,24 @@ void InstallHandlers() {
   stack.ss_sp = crash_stack_;
   stack.ss_size = sizeof crash_stack_;
   sigaltstack(&stack, nullptr);
-  for (size_t i = 0; i < sizeof kCrashSignals / sizeof kCrashSignals[0]; ++i) {
+  for (size_t i = 0; i < kEndingSignalCount; ++i) {
+    const int sig = kEndingSignals[i].number;
     struct sigaction action {};
-    action.sa_handler = OnCrash;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_ONSTACK;
-    sigaction(kCrashSignals[i], &action, &previous_crash_[i]);
+    if (kEndingSignals[i].kind == SignalKind::kFault) {
+      action.sa_handler = OnCrash;
+      action.sa_flags = SA_ONSTACK;
+      sigaction(sig, &action, &previous_fault_[i]);
+    } else if (!Ignored(sig)) {
+      action.sa_handler = OnEndSignal;
+      action.sa_flags = SA_RESTART;
+      sigaction(sig, &action, nullptr);
+    }
   }
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) {
+    if (!Ignored(sig)) Install(sig, OnEndSignal, SA_RESTART);
+  }
+  InstallReservedSignals();
 }
 
 // A terminfo string, or the fallback where the terminal description has none.

@@ -8,8 +8,10 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
+#include "authoring/stub_hashes.hpp"
 #include "decode/decoder.hpp"
 #include "decode/line_table.hpp"
 #include "platform/headless/headless.hpp"
@@ -53,6 +55,15 @@ class SelfdocTest : public ::testing::Test {
     for (const auto& e : std::filesystem::directory_iterator(dir_.path()))
       found.insert(e.path().filename().string());
     EXPECT_EQ(found, names);
+  }
+
+  // The fake stub becomes a genuine one for verify run as dir_/selfdoc: its hash is in the
+  // table beside that tool.
+  void MakeTheFakeStubGenuine() {
+    std::vector<uint8_t> stub = authoring_test::FakeStub();
+    WriteFile(dir_ / "selfdoc", "");
+    WriteFile(dir_ / "selfdoc-stubs.sha256",
+              authoring::Sha256Hex(stub.data(), stub.size()) + " test 1.0 stub\n");
   }
 
   TempDir dir_;
@@ -368,7 +379,14 @@ TEST_F(SelfdocTest, TargetsAndTheirStubs) {
   const std::string text = dir_ / "intro.txt";
   Result arm = Run({"build", "--target", "linux-aarch64", "-o", dir_ / "arm", text}, tool);
   EXPECT_EQ(arm.code, 0) << arm.err;
-  EXPECT_EQ(Run({"verify", dir_ / "arm"}).code, 0);
+  {
+    // The document carries that target's stub.
+    std::ifstream stub_file(root / "lib/selfdoc/selfdoc-viewer-aarch64", std::ios::binary);
+    std::ifstream doc_file(dir_ / "arm", std::ios::binary);
+    const std::string stub((std::istreambuf_iterator<char>(stub_file)), {});
+    const std::string doc((std::istreambuf_iterator<char>(doc_file)), {});
+    EXPECT_EQ(doc.substr(0, stub.size()), stub);
+  }
   Result x86 = Run({"build", "--target", "linux-x86_64", "-o", dir_ / "x86", text}, tool);
   EXPECT_EQ(x86.code, authoring::kExitError);
   EXPECT_NE(x86.err.find("no viewer stub for linux-x86_64"), std::string::npos) << x86.err;
@@ -400,9 +418,12 @@ struct DamageCase {
 
 TEST_F(SelfdocTest, VerifyGoodAndDamagedFiles) {
   ASSERT_EQ(Build({"-o", dir_ / "doc", dir_ / "intro.txt", dir_ / "usage.txt"}).code, 0);
-  Result good = Run({"verify", dir_ / "doc"});
+  MakeTheFakeStubGenuine();
+  Result good = Run({"verify", dir_ / "doc"}, dir_ / "selfdoc");
   EXPECT_EQ(good.code, 0) << good.out;
-  EXPECT_NE(good.out.find(": sound (2 sections"), std::string::npos) << good.out;
+  EXPECT_NE(good.out.find(": structure: sound (2 sections"), std::string::npos) << good.out;
+  EXPECT_NE(good.out.find(": program part: genuine selfdoc viewer 1.0 (test)\n"), std::string::npos)
+      << good.out;
 
   const std::vector<uint8_t> original = ReadBytes(dir_ / "doc");
   const size_t n = original.size();
@@ -431,11 +452,12 @@ TEST_F(SelfdocTest, VerifyGoodAndDamagedFiles) {
     std::vector<uint8_t> f = original;
     c.damage(&f);
     WriteFile(dir_ / "bad", std::string(f.begin(), f.end()));
-    Result r = Run({"verify", dir_ / "bad"});
+    Result r = Run({"verify", dir_ / "bad"}, dir_ / "selfdoc");
     EXPECT_EQ(r.code, authoring::kExitError);
     EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(": not sound\n"), std::string::npos) << r.out;
-    // inspect lists the same problem; extract refuses only a file it cannot read.
+    // inspect lists the same problem; extract refuses the file with it, and --force writes what
+    // can be read of a file that can be read.
     Result inspect = Run({"inspect", dir_ / "bad"});
     EXPECT_EQ(inspect.code, c.readable ? 0 : authoring::kExitError);
     EXPECT_EQ(inspect.err, "");
@@ -443,15 +465,19 @@ TEST_F(SelfdocTest, VerifyGoodAndDamagedFiles) {
     ASSERT_NE(problem, std::string::npos) << inspect.out;
     EXPECT_NE(inspect.out.find(c.says, problem), std::string::npos) << inspect.out;
     Result extract = Run({"extract", dir_ / "bad", "--section", "2"});
+    EXPECT_EQ(extract.code, authoring::kExitError);
+    EXPECT_EQ(extract.out, "");
+    EXPECT_EQ(extract.err.rfind("selfdoc: " + (dir_ / "bad") + ": ", 0), 0u) << extract.err;
+    EXPECT_NE(extract.err.find(c.says), std::string::npos) << extract.err;
+    Result forced = Run({"extract", dir_ / "bad", "--section", "2", "--force"});
     if (c.readable) {
-      EXPECT_EQ(extract.code, 0) << extract.err;
-      EXPECT_EQ(extract.out, "Use it  well.\nNo line end at the end\n");
-      EXPECT_EQ(extract.err, "");
+      EXPECT_EQ(forced.code, 0) << forced.err;
+      EXPECT_EQ(forced.out, "Use it  well.\nNo line end at the end\n");
+      EXPECT_EQ(forced.err.rfind("selfdoc: warning: " + (dir_ / "bad") + ": is damaged: ", 0), 0u)
+          << forced.err;
     } else {
-      EXPECT_EQ(extract.code, authoring::kExitError);
-      EXPECT_EQ(extract.out, "");
-      EXPECT_EQ(extract.err.rfind("selfdoc: " + (dir_ / "bad") + ": ", 0), 0u) << extract.err;
-      EXPECT_NE(extract.err.find(c.says), std::string::npos) << extract.err;
+      EXPECT_EQ(forced.code, authoring::kExitError);
+      EXPECT_EQ(forced.out, "");
     }
   }
 }
@@ -461,6 +487,7 @@ TEST_F(SelfdocTest, VerifyGoodAndDamagedFiles) {
 TEST_F(SelfdocTest, HostileFilesNeverCrashTheReaders) {
   ASSERT_EQ(Build({"-o", dir_ / "doc", dir_ / "intro.txt", dir_ / "usage.txt"}).code, 0);
   ASSERT_EQ(Build({"-o", dir_ / "one", dir_ / "usage.txt"}).code, 0);
+  MakeTheFakeStubGenuine();
   for (const char* name : {"doc", "one"}) {
     const std::vector<uint8_t> original = ReadBytes(dir_ / name);
     // Each variant with whether the check may still pass: only when no summed byte changed.
@@ -480,7 +507,7 @@ TEST_F(SelfdocTest, HostileFilesNeverCrashTheReaders) {
     const std::string bad = dir_ / "bad";
     for (const auto& [v, sum_kept] : variants) {
       WriteFile(bad, std::string(v.begin(), v.end()));
-      Result verify = Run({"verify", bad});
+      Result verify = Run({"verify", bad}, dir_ / "selfdoc");
       if (!sum_kept) {
         EXPECT_EQ(verify.code, authoring::kExitError) << verify.out;
         EXPECT_TRUE(verify.out.ends_with(": not sound\n")) << verify.out;

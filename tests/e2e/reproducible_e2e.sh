@@ -23,6 +23,9 @@ targets=(linux-x86_64:toolchain-x86_64-linux-musl.cmake:selfdoc-viewer)
 [[ -n $(command -v aarch64-linux-gnu-g++) ]] &&
   targets+=(linux-aarch64:toolchain-aarch64-linux-gnu.cmake:selfdoc-viewer-aarch64)
 
+# The version the stubs name, as the build gives it.
+version=$(sed -nE 's/^project\(selfdoc VERSION ([0-9.]+).*/\1/p' "$source_dir/CMakeLists.txt")
+
 # Two copies of the stub's sources, under paths of different lengths, each built on its own.
 for copy in one a-longer-second-copy; do
   tree="$work/$copy/src"
@@ -33,6 +36,7 @@ for copy in one a-longer-second-copy; do
     dir="$work/$copy/build-$target"
     if ! cmake -S "$tree/cmake/stub" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
       -DCMAKE_TOOLCHAIN_FILE="$tree/cmake/$toolchain" -DSELFDOC_SOURCE_DIR="$tree" \
+      -DSELFDOC_VERSION="$version" -DSELFDOC_STUB_TARGET="$target" \
       >"$work/$copy-$target.log" 2>&1 || ! cmake --build "$dir" --parallel 4 >>"$work/$copy-$target.log" 2>&1; then
       cat "$work/$copy-$target.log" >&2
       fail "the $target stub of copy $copy did not build"

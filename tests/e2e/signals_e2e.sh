@@ -3,10 +3,11 @@
 # and input that is no terminal.
 #
 # At each screen (contents menu, viewer, Find prompt, message box, help window): SIGINT, SIGTERM
-# and SIGHUP end the program by that signal; SIGTSTP gives the terminal back until the program
-# is continued (by a job-control shell's fg, and by a plain SIGCONT where no shell stops it),
-# after which the screen is painted again; a resize to 60 x 20 and back repaints the same
-# screen. Closing the pane ends the program, even with SIGHUP ignored. Standard input that is
+# and SIGHUP end the program by that signal; at the viewer, so does every other signal whose
+# default action ends a program (one ignored from the start stays ignored). SIGTSTP gives the
+# terminal back until the program is continued (by a job-control shell's fg, and by a plain
+# SIGCONT where no shell stops it), after which the screen is painted again; a resize to
+# 60 x 20 and back repaints the same screen. Closing the pane ends the program, even with SIGHUP ignored. Standard input that is
 # no terminal, and a terminal that cannot place the cursor, are refused with one line. After
 # every run the terminal is as before: alternate screen off, no mouse reporting, cursor
 # visible, the same stty settings.
@@ -104,9 +105,13 @@ for screen in "${screens[@]}"; do
   done
 done
 
-# SIGQUIT ends it like the others; a crash signal is caught, the terminal given back, and the
-# signal passed on (to a sanitizer's handler first, in that build, which then aborts).
-for sig in QUIT SEGV; do
+# Every other signal whose default action ends the program ends it the same way, the terminal
+# given back first: SIGQUIT and the rest of the table by an orderly end, a fault signal (SEGV,
+# TRAP, SYS) from its handler, the signal then passed on (to a sanitizer's handler first, in
+# that build, which then aborts). SIGKILL cannot be caught.
+ending_signals=(QUIT USR1 USR2 ALRM VTALRM PROF XCPU XFSZ PIPE IO STKFLT PWR RTMIN RTMAX
+  SEGV TRAP SYS)
+for sig in "${ending_signals[@]}"; do
   new_run
   label="SIG$sig at the viewer"
   run_in_pane "$pane" "$dir" "$doc"
@@ -125,6 +130,22 @@ for sig in QUIT SEGV; do
   fi
   tmx kill-session -t "$pane" >/dev/null 2>&1
 done
+
+# A signal ignored when the program started stays ignored: the viewer goes on and ends by q.
+new_run
+label="SIGUSR1 ignored from the start"
+run_in_pane "$pane" "$dir" sh -c 'trap "" USR1; exec "$0"' "$doc"
+if goto_screen "$pane" viewer; then
+  kill -s USR1 "$(pid_in "$dir")"
+  sleep 0.3
+  tmx send-keys -t "$pane" q
+  wait_screen "$pane" "$kMenu" 5 || fail "$label: the viewer did not go on"
+  tmx send-keys -t "$pane" Escape
+  check_ended "$pane" "$dir" 0 "$label"
+else
+  fail "$label: the screen did not come"
+fi
+tmx kill-session -t "$pane" >/dev/null 2>&1
 
 # --- Started on a terminal too small: the notice, then the menu once it has grown.
 new_run

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <string>
@@ -400,13 +402,11 @@ struct FailureCase {
 // Each failure says what failed, leaves the name as it was, and the viewer goes on.
 TEST_F(PrintToDiskTest, FailuresAreShownAndLeaveNoFileBehind) {
   const FailureCase cases[] = {
-      {"a directory", "sub", "Could not write sub: Is a directory"},
       {"a read-only file", "ro.txt", "Could not write ro.txt: Permission denied"},
       {"a full disk while writing a new file", "new.txt",
        "Could not write new.txt: No space left on device"},
       {"a full disk while replacing a file", "keep.txt",
        "Could not write keep.txt: No space left on device"},
-      {"a device that is full", "/dev/full", "Could not write /dev/full: No space left on device"},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -470,6 +470,79 @@ TEST_F(PrintToDiskTest, FileNameTests) {
     EXPECT_EQ(Entries(), (std::set<std::string>{"sub"})) << "the name test leaves nothing";
     EXPECT_TRUE(fs::is_empty("sub"));
   }
+}
+
+struct NotPlainCase {
+  const char* what;
+  const char* typed;
+  std::function<bool()> make;  // false: cannot be made here (a device node needs root)
+};
+
+// Whatever exists under the name and is not a plain file is refused before it is opened, with
+// the message box; nothing is written anywhere, and a pipe without a reader never blocks.
+TEST_F(PrintToDiskTest, RefusesWhatIsNoPlainFile) {
+  const NotPlainCase cases[] = {
+      {"a directory", "sub", [] { return ::mkdir("sub", 0755) == 0; }},
+      {"a pipe without a reader", "pipe", [] { return ::mkfifo("pipe", 0644) == 0; }},
+      {"a link to a file outside the folder", "link.txt",
+       [] { return ::symlink("../victim.txt", "link.txt") == 0; }},
+      {"a link to a file in the folder", "near.txt",
+       [] {
+         Put("target.txt", "kept\r\n");
+         return ::symlink("target.txt", "near.txt") == 0;
+       }},
+      {"a link to nothing", "dangling",
+       [] { return ::symlink("made-by-the-link", "dangling") == 0; }},
+      {"a device node", "tty", [] { return ::mknod("tty", S_IFCHR | 0666, makedev(5, 0)) == 0; }},
+  };
+  // The names are typed in a folder inside the test's own, so that ../victim.txt is the test's.
+  const auto here = [] {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator("."))
+      names.insert(entry.path().filename().string());
+    return names;
+  };
+  for (const NotPlainCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "inner");
+    Put((dir_ / "victim.txt").string(), "the victim\r\n");
+    fs::current_path(dir_ / "inner");
+    if (!c.make()) {
+      EXPECT_EQ(errno, EPERM) << "could not make " << c.typed;
+      continue;
+    }
+    const std::set<std::string> before = here();
+    headless::Reset();
+    startup::PrintEnabled = 1;
+    headless::TypeLine(c.typed);
+    EXPECT_EQ(RunUntilWaiting(2, [] { viewer::PrintToDisk(); }), headless::kScriptExhausted);
+    ExpectMessage(std::string("Not a plain file: ") + c.typed);
+
+    headless::Reset();
+    startup::PrintEnabled = 1;
+    headless::TypeLine(c.typed);
+    headless::PushKey(platform::key::kEsc);
+    EXPECT_EQ(RunWithLines(Numbered(3), [] { viewer::PrintToDisk(); }), 0);
+    EXPECT_EQ(here(), before);
+    EXPECT_EQ(Contents("../victim.txt"), "the victim\r\n");
+    if (fs::exists("target.txt")) {
+      EXPECT_EQ(Contents("target.txt"), "kept\r\n");
+    }
+    if (fs::is_directory("sub")) {
+      EXPECT_TRUE(fs::is_empty("sub"));
+    }
+    fs::current_path(dir_);
+  }
+}
+
+// A name with a directory part is written there as before.
+TEST_F(PrintToDiskTest, ANameWithADirectoryPartIsWrittenThere) {
+  fs::create_directory("sub");
+  headless::TypeLine("sub/out.txt");
+  ASSERT_EQ(RunWithLines(Numbered(2), [] { viewer::PrintToDisk(); }), 0);
+  EXPECT_EQ(Contents("sub/out.txt"), NumberedLines(1, 2));
+  EXPECT_EQ(Entries(), (std::set<std::string>{"sub"}));
 }
 
 }  // namespace
