@@ -134,11 +134,13 @@ EntryKind KindOfEntry(const char* name) {
 // The replacement is written under a hidden temporary name in the target's own directory, so
 // that the final rename is atomic and a file cut short by a failure never carries the name.
 namespace {
+// All zero when there is none, so that the record costs the program file no initial data.
 struct Replacement {
-  int fd = -1;
-  bool direct = false;  // a device or pipe: written in place, there is nothing to rename
-  char target[PATH_MAX] = {};
-  char temp[PATH_MAX] = {};
+  bool open;
+  bool direct;  // a device or pipe: written in place, there is nothing to rename
+  int fd;
+  char target[PATH_MAX];
+  char temp[PATH_MAX];
 };
 Replacement replacement_;
 
@@ -149,8 +151,8 @@ void ForgetReplacement(File* file) {
 }  // namespace
 
 int CreateReplacement(const char* path, File* file) {
-  if (replacement_.fd >= 0) return EBUSY;
-  Replacement r;
+  if (replacement_.open) return EBUSY;
+  Replacement r{};
   struct stat st;
   bool exists = ::lstat(path, &st) == 0;
   // A link is followed, so that the file it names is replaced and the link stays a link.
@@ -172,6 +174,7 @@ int CreateReplacement(const char* path, File* file) {
       int fd = ::open(r.target, O_WRONLY | O_TRUNC | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
       if (fd < 0) return errno;
       ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+      r.open = true;
       r.fd = fd;
       r.direct = true;
       replacement_ = r;
@@ -202,6 +205,7 @@ int CreateReplacement(const char* path, File* file) {
     ::unlink(r.temp);
     return error;
   }
+  r.open = true;
   r.fd = fd;
   replacement_ = r;
   file->handle = fd;
@@ -209,7 +213,7 @@ int CreateReplacement(const char* path, File* file) {
 }
 
 int CommitReplacement(File* file) {
-  if (replacement_.fd < 0 || file->handle != replacement_.fd) return EBADF;
+  if (!replacement_.open || file->handle != replacement_.fd) return EBADF;
   int error = 0;
   if (!replacement_.direct && ::fsync(replacement_.fd) != 0) error = errno;
   if (::close(replacement_.fd) != 0 && error == 0) error = errno;
@@ -222,7 +226,7 @@ int CommitReplacement(File* file) {
 }
 
 void DiscardReplacement(File* file) {
-  if (replacement_.fd < 0 || file->handle != replacement_.fd) return;
+  if (!replacement_.open || file->handle != replacement_.fd) return;
   ::close(replacement_.fd);
   if (!replacement_.direct) ::unlink(replacement_.temp);
   ForgetReplacement(file);

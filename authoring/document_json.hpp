@@ -1,4 +1,4 @@
-// authoring/inspect_json.hpp - `selfdoc inspect --json`: a document file described as one JSON
+// authoring/document_json.hpp - `selfdoc inspect --json`: a document file described as one JSON
 // object for scripts (the keys are listed in docs/format.md and kept stable).
 #pragma once
 

@@ -1,5 +1,5 @@
-// tests/authoring/inspect_json_test.cpp - `selfdoc inspect --json`: the keys scripts rely on.
-#include "authoring/inspect_json.hpp"
+// tests/authoring/document_json_test.cpp - `selfdoc inspect --json`: the keys scripts rely on.
+#include "authoring/document_json.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-// authoring/inspect_json.cpp - the JSON form of inspect, written with nlohmann::json.
-#include "authoring/inspect_json.hpp"
+// authoring/document_json.cpp - the JSON form of inspect, written with nlohmann::json.
+#include "authoring/document_json.hpp"
 
 #include <nlohmann/json.hpp>
 
