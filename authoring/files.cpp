@@ -19,10 +19,12 @@ std::string Reason(int error) {
   return std::strerror(error);
 }
 
-// Reads what fd holds up to its end, or throws once it has given more than limit bytes.
-std::string ReadToEnd(int fd, const std::string& path, uint64_t limit) {
-  std::string bytes;
+// Hands what fd holds to take, a piece at a time, until its end or until take says it has
+// enough; throws once the file has given more than limit bytes. fd is closed in every case.
+void ReadPieces(int fd, const std::string& path, uint64_t limit,
+                const std::function<bool(const char*, size_t)>& take) {
   char buffer[65536];
+  uint64_t total = 0;
   for (;;) {
     ssize_t got = read(fd, buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
@@ -32,14 +34,31 @@ std::string ReadToEnd(int fd, const std::string& path, uint64_t limit) {
       throw Error(path, 0, 0, "cannot be read: " + Reason(e));
     }
     if (got == 0) break;
-    bytes.append(buffer, static_cast<size_t>(got));
-    if (bytes.size() > limit) {
+    total += static_cast<uint64_t>(got);
+    if (total > limit) {
       close(fd);
       throw Error(path, 0, 0,
                   "is larger than " + std::to_string(limit >> 20) + " MiB, more than any document");
     }
+    bool more = false;
+    try {
+      more = take(buffer, static_cast<size_t>(got));
+    } catch (...) {
+      close(fd);
+      throw;
+    }
+    if (!more) break;
   }
   close(fd);
+}
+
+// Reads what fd holds up to its end, or throws once it has given more than limit bytes.
+std::string ReadToEnd(int fd, const std::string& path, uint64_t limit) {
+  std::string bytes;
+  ReadPieces(fd, path, limit, [&](const char* piece, size_t length) {
+    bytes.append(piece, length);
+    return true;
+  });
   return bytes;
 }
 
@@ -72,34 +91,7 @@ void ReadFileInPieces(const std::string& path,
                       const std::function<bool(const char*, size_t)>& take) {
   struct stat st;
   int fd = OpenForReading(path, true, &st);
-  char buffer[65536];
-  uint64_t total = 0;
-  for (;;) {
-    ssize_t got = read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      int e = errno;
-      close(fd);
-      throw Error(path, 0, 0, "cannot be read: " + Reason(e));
-    }
-    if (got == 0) break;
-    total += static_cast<uint64_t>(got);
-    if (total > kTextFileLimit) {
-      close(fd);
-      throw Error(path, 0, 0,
-                  "is larger than " + std::to_string(kTextFileLimit >> 20) +
-                      " MiB, more than any document");
-    }
-    bool more = false;
-    try {
-      more = take(buffer, static_cast<size_t>(got));
-    } catch (...) {
-      close(fd);
-      throw;
-    }
-    if (!more) break;
-  }
-  close(fd);
+  ReadPieces(fd, path, kTextFileLimit, take);
 }
 
 Bytes ReadDocumentFile(const std::string& path) {
