@@ -421,8 +421,15 @@ void Format(Expansion& x) {
   char spec[24] = "%";
   size_t n = 1;
   if (*x.in == ':') ++x.in;
-  while (n < 16 && *x.in != 0 && std::strchr("-+# 0123456789.", *x.in) != nullptr)
-    spec[n++] = *x.in++;
+  // A width or precision is kept to two digits: the text is cut to 63 characters anyway, and
+  // printf would still lay out all of a width such as 8888888888 to count it.
+  int digits = 0;
+  while (*x.in != 0 && std::strchr("-+# 0123456789.", *x.in) != nullptr) {
+    const bool digit = *x.in >= '0' && *x.in <= '9';
+    digits = digit ? digits + 1 : 0;
+    if (n < 16 && (!digit || digits <= 2)) spec[n++] = *x.in;
+    ++x.in;
+  }
   const char conversion = *x.in;
   if (conversion == 0) return;
   ++x.in;

@@ -318,6 +318,10 @@ constexpr ExpandCase kExpandCases[] = {
     {"%{99999999999}%{10}%*%d", 0, 0, "-727379978"},
     {"%{2147483648}%{1}%{2}%-%/%d", 0, 0, "0"},
     {"\x1b[%p1%dm$<5>", 1, 0, "\x1b[1m"},  // padding taken out
+    // A width of more than two digits is cut to its first two, so that no string can make the
+    // expansion lay out a huge padding (a fuzzed entry once took seconds per string).
+    {"%p1%123d|", 7, 0, "           7|"},
+    {"%p1%8888888888d|", 7, 0, "                                                               |"},
 };
 
 TEST(TerminfoExpand, CodesOfTheParameterLanguage) {
