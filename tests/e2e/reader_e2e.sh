@@ -63,7 +63,9 @@ run "$doc"
 expect_status 0 "into a file"
 cmp -s "$text" "$work/out" || fail "into a file: the text is not the document's"
 grep -c $'\r' "$work/out" >/dev/null && fail "into a file: the text holds carriage returns"
-"$doc" | grep -q '^Line 60 holds the NeedLe to find$' || fail "grep on the pipe finds nothing"
+# grep reads to the end (no -q), so the document is never cut off by a reader that has left.
+"$doc" | grep -c '^Line 60 holds the NeedLe to find$' >"$work/count" ||
+  fail "grep on the pipe finds nothing"
 
 run "$menu"
 expect_status 0 "menu document"
