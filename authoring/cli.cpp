@@ -683,9 +683,9 @@ int RunSelfdoc(const std::vector<std::string>& args, std::ostream& out, std::ost
       "Build a document file: the viewer stub with the documents appended. One FILE makes a "
       "one-section document; several make a contents menu, one section each, and a text over "
       "790 lines several sections, cut at its own headings. A FILE may be given as TITLE=FILE; "
-      "else the section's title is the file name without .txt, .md, .text or .asc, its first "
-      "letter a capital. Characters code page 437 lacks become their closest form (one line "
-      "on stderr says which; --strict refuses instead).");
+      "else the section's title is the file name without .txt, .md, .markdown, .text or .asc, "
+      "its first letter a capital. Characters code page 437 lacks become their closest form "
+      "(one line on stderr says which; --strict refuses instead).");
   b->add_option("-o,--output", build.output, "the document file to write (- for standard output)")
       ->required();
   b->add_option("--stub", build.stub,
