@@ -143,8 +143,11 @@ void WriteHelp() {
   if (SectionCount == 1) {
     PutLine("The document has one section.");
   } else {
-    Put("Document: ");
-    PutLine(DocumentTitle);
+    // A document may have no title of its own; its sections are listed all the same.
+    if (DocumentTitle.length > 0) {
+      Put("Document: ");
+      PutLine(DocumentTitle);
+    }
     Put("Sections (");
     PutNumber(SectionCount);
     PutLine("):");

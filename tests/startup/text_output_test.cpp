@@ -121,6 +121,14 @@ TEST_F(TextOutputTest, HelpNamesTheProgramItsSectionsAndOptions) {
   }
 }
 
+TEST_F(TextOutputTest, HelpOfADocumentWithoutATitleListsItsSectionsOnly) {
+  doc_.Write({{"First", {"one"}}, {"Second", {"two"}}}, "");
+  ASSERT_EQ(Run(0, true), 0);
+  const std::string& out = headless::StandardOutput();
+  EXPECT_EQ(out.find("Document:"), std::string::npos) << out;
+  EXPECT_NE(out.find("Sections (2):\n    1  First\n    2  Second\n"), std::string::npos) << out;
+}
+
 TEST_F(TextOutputTest, VersionNamesTheViewersVersionAndTarget) {
   platform::SetProgramName("/somewhere/notes");
   ASSERT_EQ(headless::RunProgram([] { startup::WriteVersion(); }), 0);
