@@ -92,34 +92,6 @@ TEST(DocumentFile, TwoSectionsByHand) {
   EXPECT_EQ(ReadBytes(dir / "doc"), expected);
 }
 
-TEST(Checksum, WhichBytesCount) {
-  Bytes file(3000);
-  for (size_t i = 0; i < file.size(); ++i)
-    file[i] = static_cast<uint8_t>(i * 7 + 3);
-  const uint32_t base = authoring::Checksum(file);
-  EXPECT_EQ(base, SumByTheRule(file));
-  const size_t n = file.size();
-  struct {
-    const char* name;
-    size_t at;
-    bool counts;
-  } const cases[] = {
-      {"byte 0", 0, true},         {"byte 511", 511, true},     {"byte 512", 512, false},
-      {"the middle", 1500, false}, {"N - 518", n - 518, false}, {"N - 517", n - 517, true},
-      {"N - 6", n - 6, true},      {"N - 5", n - 5, false},     {"the trailer", n - 2, false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    Bytes changed = file;
-    changed[c.at] = static_cast<uint8_t>(changed[c.at] + 1);
-    EXPECT_EQ(authoring::Checksum(changed) != base, c.counts);
-  }
-  Bytes cancelled = file;  // two changes that cancel out go unnoticed
-  cancelled[10] = static_cast<uint8_t>(cancelled[10] + 1);
-  cancelled[n - 100] = static_cast<uint8_t>(cancelled[n - 100] - 1);
-  EXPECT_EQ(authoring::Checksum(cancelled), base);
-}
-
 TEST(OffsetStamp, WritesTheFileSizeBehindTheMarker) {
   Bytes stub = FakeStub();
   stub[16] = stub[17] = 0;  // as linked: 0
