@@ -103,27 +103,25 @@ endfunction()
 selfdoc_dos_stub(selfdoc-dos.exe ${dos_live_input})
 selfdoc_dos_stub(selfdoc-dos-test.exe ${dos_script_input})
 
-# For the tests: a DOS program that types keys into the BIOS keyboard buffer, so that the
-# shipping stub can be driven through its real keyboard path.
+# Small .COM programs for the tests, each assembled from one source in tests/dos/: STUFF.COM
+# types keys into the BIOS keyboard buffer, so that the shipping stub can be driven through its
+# real keyboard path; EATMEM.COM stays resident with all memory but 100 KB, for the refusal of
+# short memory.
+function(selfdoc_dos_com name source)
+  set(output ${dos_dir}/${name})
+  add_custom_command(OUTPUT ${output}
+    COMMAND ${SELFDOC_DOS_CXX} -m16 -c ${CMAKE_SOURCE_DIR}/tests/dos/${source}.S
+      -o ${dos_dir}/${source}.o
+    COMMAND ${SELFDOC_LD} -m elf_i386 -Ttext 0x100 --oformat binary -o ${output}
+      ${dos_dir}/${source}.o
+    DEPENDS ${CMAKE_SOURCE_DIR}/tests/dos/${source}.S
+    COMMENT "DOS: assembling ${name} for the tests"
+    VERBATIM)
+endfunction()
 set(dos_stuff ${dos_dir}/STUFF.COM)
-add_custom_command(OUTPUT ${dos_stuff}
-  COMMAND ${SELFDOC_DOS_CXX} -m16 -c ${CMAKE_SOURCE_DIR}/tests/dos/stuff_keys.S
-    -o ${dos_dir}/stuff_keys.o
-  COMMAND ${SELFDOC_LD} -m elf_i386 -Ttext 0x100 --oformat binary -o ${dos_stuff}
-    ${dos_dir}/stuff_keys.o
-  DEPENDS ${CMAKE_SOURCE_DIR}/tests/dos/stuff_keys.S
-  COMMENT "DOS: assembling STUFF.COM for the tests"
-  VERBATIM)
-# And one that stays resident with all memory but 100 KB, for the refusal of short memory.
 set(dos_eat ${dos_dir}/EATMEM.COM)
-add_custom_command(OUTPUT ${dos_eat}
-  COMMAND ${SELFDOC_DOS_CXX} -m16 -c ${CMAKE_SOURCE_DIR}/tests/dos/eat_memory.S
-    -o ${dos_dir}/eat_memory.o
-  COMMAND ${SELFDOC_LD} -m elf_i386 -Ttext 0x100 --oformat binary -o ${dos_eat}
-    ${dos_dir}/eat_memory.o
-  DEPENDS ${CMAKE_SOURCE_DIR}/tests/dos/eat_memory.S
-  COMMENT "DOS: assembling EATMEM.COM for the tests"
-  VERBATIM)
+selfdoc_dos_com(STUFF.COM stuff_keys)
+selfdoc_dos_com(EATMEM.COM eat_memory)
 add_custom_target(selfdoc-dos ALL
   DEPENDS ${CMAKE_BINARY_DIR}/selfdoc-dos.exe ${CMAKE_BINARY_DIR}/selfdoc-dos-test.exe
   ${dos_stuff} ${dos_eat})
