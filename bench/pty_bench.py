@@ -8,13 +8,13 @@
 # screen model shows what the step should show, so a broken run gives no figure at all. Runs of
 # the two programs alternate, and our medians are printed as ratios to the pager's.
 #
-# Only the standard library is used (pty, select, os.wait4), so it runs wherever python3 does.
+# Only the standard library is used (os.posix_spawn, select, os.wait4), so it runs wherever
+# python3 does.
 
 import argparse
 import fcntl
 import os
 import platform
-import pty
 import random
 import re
 import select
@@ -207,15 +207,25 @@ class Session:
         self.timeout = timeout
         self.screen = Screen(ROWS, COLS, reply=self._reply)
         self.dump = []
+        # posix_spawn (vfork and exec) rather than pty.fork(): forking this Python process costs
+        # 3 to 4 ms of its own, which both programs' start-up would carry and the ratio hide.
+        # The slave is opened in the child after setsid(), which makes it the controlling
+        # terminal, as login_tty() does.
+        master, slave = os.openpty()
+        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLS, 0, 0))
+        tty_name = os.ttyname(slave)
+        actions = [(os.POSIX_SPAWN_CLOSE, 0), (os.POSIX_SPAWN_OPEN, 0, tty_name, os.O_RDWR, 0),
+                   (os.POSIX_SPAWN_DUP2, 0, 1), (os.POSIX_SPAWN_DUP2, 0, 2)]
+        os.set_inheritable(master, False)
+        here = os.getcwd()
+        os.chdir(cwd)
         self.start = time.perf_counter()
-        pid, fd = pty.fork()
-        if pid == 0:
-            try:
-                fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLS, 0, 0))
-                os.chdir(cwd)
-                os.execve(argv[0], argv, env)
-            finally:
-                os._exit(127)
+        try:
+            pid = os.posix_spawn(argv[0], argv, env, file_actions=actions, setsid=True)
+        finally:
+            os.chdir(here)
+            os.close(slave)
+        fd = master
         self.pid, self.fd = pid, fd
         self.eof = False
 
