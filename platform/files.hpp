@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "platform/system.hpp"
+
 namespace platform {
 
 struct File {
@@ -19,6 +21,8 @@ int SeekTo(File file, uint32_t position);
 // Reads up to count bytes; *got tells how many came. A read that ends early at the end of the
 // file is not an error.
 int ReadBlock(File file, void* buffer, uint32_t count, uint32_t* got);
+// ReadBlock into a far block from offset on: where the block is plain memory, in one read.
+int ReadToFar(File file, FarBlock block, uint32_t offset, uint32_t count, uint32_t* got);
 int CloseFile(File* file);
 
 // Creates a new, empty file for writing; an entry of that name that exists already is never

@@ -33,9 +33,8 @@ constexpr uint32_t kOneSectionOverhead = format::kOneSectionOverhead;
 
 uint8_t* section_table_ = nullptr;
 uint8_t* current_section_ = nullptr;
-// The block lives in a far block: it is read and decoded in pieces of this size.
+// The block lives in a far block, which a DOS build keeps in a segment of its own.
 platform::FarBlock section_block_;
-constexpr uint16_t kBlockPiece = 512;
 uint32_t table_position_ = 0;
 
 void Check(int error) {
@@ -151,17 +150,10 @@ void ReadSectionBlock() {
   ReleaseSectionBlock();
   section_block_ = platform::AllocateFarBlock(kSectionBlockSize);
   Check(platform::SeekTo(ProgramFile, BlockPosition));
-  BlockLength = 0;
-  while (BlockLength < BlockSize) {
-    uint8_t piece[kBlockPiece];
-    const uint16_t want =
-        BlockSize - BlockLength < kBlockPiece ? BlockSize - BlockLength : kBlockPiece;
-    uint32_t got = 0;
-    Check(platform::ReadBlock(ProgramFile, piece, want, &got));
-    platform::CopyToFar(section_block_, BlockLength, piece, got);
-    BlockLength = static_cast<uint16_t>(BlockLength + got);
-    if (got < want) break;  // the end of the file: the block is decoded as far as it goes
-  }
+  // A read that ends at the end of the file leaves a block that is decoded as far as it goes.
+  uint32_t got = 0;
+  Check(platform::ReadToFar(ProgramFile, section_block_, 0, BlockSize, &got));
+  BlockLength = static_cast<uint16_t>(got);
 }
 
 void MakeSectionCurrent(int i) {

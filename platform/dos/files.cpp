@@ -119,6 +119,21 @@ int ReadBlock(File file, void* buffer, uint32_t count, uint32_t* got) {
   return 0;
 }
 
+int ReadToFar(File file, FarBlock block, uint32_t offset, uint32_t count, uint32_t* got) {
+  // Through a small buffer of the program's own segment, the only one reads go to.
+  *got = 0;
+  while (*got < count) {
+    uint8_t piece[512];
+    const uint32_t want = count - *got < sizeof piece ? count - *got : sizeof piece;
+    uint32_t n = 0;
+    if (int error = ReadBlock(file, piece, want, &n); error != 0) return error;
+    CopyToFar(block, offset + *got, piece, n);
+    *got += n;
+    if (n < want) break;  // the end of the file
+  }
+  return 0;
+}
+
 int CloseFile(File* file) {
   if (file->handle < 0) return 0;
   dos::Regs r = Dos(0x3E00, static_cast<uint32_t>(file->handle));

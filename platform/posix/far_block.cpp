@@ -1,6 +1,7 @@
 // platform/posix/far_block.cpp - far blocks where all memory is one flat heap: plain blocks.
 #include <string.h>
 
+#include "platform/files.hpp"
 #include "platform/system.hpp"
 
 namespace platform {
@@ -19,6 +20,10 @@ void CopyToFar(FarBlock block, uint32_t offset, const void* bytes, uint32_t coun
 
 void CopyFromFar(FarBlock block, uint32_t offset, void* bytes, uint32_t count) {
   ::memcpy(bytes, reinterpret_cast<const uint8_t*>(block.id) + offset, count);
+}
+
+int ReadToFar(File file, FarBlock block, uint32_t offset, uint32_t count, uint32_t* got) {
+  return ReadBlock(file, reinterpret_cast<uint8_t*>(block.id) + offset, count, got);
 }
 
 }  // namespace platform
