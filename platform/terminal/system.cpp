@@ -5,6 +5,7 @@
 // screen and the shell's prompt works.
 #include "platform/system.hpp"
 
+#include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +19,8 @@
 #if defined(__APPLE__)
 #include <mach-o/dyld.h>
 #elif defined(__linux__)
+#include <elf.h>
+#include <link.h>
 #include <sys/auxv.h>
 #endif
 
@@ -77,6 +80,38 @@ uint32_t LargestFreeBlock() {
 namespace {
 
 #if defined(__linux__)
+// The linker's symbol for the program's own ELF header, which lies in its first loaded segment.
+extern "C" const ElfW(Ehdr) __ehdr_start;
+
+// True when the kernel started this program's own file, as it does unless the program was
+// started through the dynamic loader: the program headers it reported are then this program's.
+// /proc/self/exe then names the file, and the slower reading of /proc/self/maps is not needed.
+// The kernel's own copy of what it reported is asked, since a loader that starts a program
+// rewrites the process's copy (getauxval) to describe the program.
+bool StartedDirectly() {
+  const int fd = open("/proc/self/auxv", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  unsigned long pairs[2 * 64];
+  const ssize_t n = read(fd, pairs, sizeof pairs);
+  close(fd);
+  const auto own_headers = reinterpret_cast<uintptr_t>(&__ehdr_start) + __ehdr_start.e_phoff;
+  const ssize_t count = n > 0 ? n / static_cast<ssize_t>(sizeof pairs[0]) : 0;
+  for (ssize_t i = 0; i + 1 < count && pairs[i] != AT_NULL; i += 2)
+    if (pairs[i] == AT_PHDR) return pairs[i + 1] == own_headers;
+  return false;
+}
+
+// /proc/self/exe as a path, when it names a plain file.
+bool ExecutableFile(char* path, size_t size) {
+  const ssize_t n = readlink("/proc/self/exe", path, size - 1);
+  if (n <= 0) return false;
+  path[n] = 0;
+  struct stat st;
+  if (::stat(path, &st) == 0 && S_ISREG(st.st_mode)) return true;
+  path[0] = 0;
+  return false;
+}
+
 // The file the running code was mapped from, as /proc/self/maps names it: the program's own
 // file also when it was started through the dynamic loader (ld-linux ./doc), where
 // /proc/self/exe names the loader. False when there is no /proc, or the name is one that maps
@@ -115,6 +150,8 @@ const char* ProgramPath() {
   if (_NSGetExecutablePath(raw, &size) == 0 && realpath(raw, program_path_) != nullptr)
     return program_path_;
 #elif defined(__linux__)
+  if (StartedDirectly() && ExecutableFile(program_path_, sizeof program_path_))
+    return program_path_;
   if (MappedProgramFile(program_path_, sizeof program_path_)) return program_path_;
   // The path the program was started by, made absolute; the C library's loader puts the
   // program's own there when it is started through the loader.
