@@ -198,10 +198,12 @@ void OnReservedSignal(int sig) {
 
 void InstallReservedSignals() {
   for (int sig = 32; sig < SIGRTMIN; ++sig) {
-    KernelAction now{};
-    if (syscall(SYS_rt_sigaction, sig, nullptr, &now, 8) != 0 || now.handler == SIG_IGN) continue;
     KernelAction action{OnReservedSignal, kKernelNoDefer | kKernelRestorer, NoReturn, 0};
-    syscall(SYS_rt_sigaction, sig, &action, nullptr, 8);
+    KernelAction before{};
+    if (syscall(SYS_rt_sigaction, sig, &action, &before, 8) != 0) continue;
+    // Ignored at start: put back at once. The C library does not let these be blocked, so one
+    // sent in between would end the program; nobody else sends them.
+    if (before.handler == SIG_IGN) syscall(SYS_rt_sigaction, sig, &before, nullptr, 8);
   }
 }
 #else
@@ -217,10 +219,17 @@ void Install(int sig, void (*handler)(int), int flags) {
 }
 
 // A signal ignored when the program started (nohup, a background job) stays ignored: whoever
-// started it meant that.
-bool Ignored(int sig) {
-  struct sigaction now {};
-  return sigaction(sig, nullptr, &now) == 0 && now.sa_handler == SIG_IGN;
+// started it meant that. The handler is set and the old action put back when it was "ignore",
+// one call a signal where asking first would take two; signals are blocked meanwhile, and one
+// that came in between is dropped when "ignore" is back.
+void InstallUnlessIgnored(int sig, void (*handler)(int), int flags) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = flags;
+  struct sigaction before {};
+  if (sigaction(sig, &action, &before) == 0 && before.sa_handler == SIG_IGN)
+    sigaction(sig, &before, nullptr);
 }
 
 void InstallHandlers() {
@@ -238,6 +247,9 @@ void InstallHandlers() {
   stack.ss_sp = crash_stack_;
   stack.ss_size = sizeof crash_stack_;
   sigaltstack(&stack, nullptr);
+  sigset_t all, mask;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &mask);
   for (size_t i = 0; i < kEndingSignalCount; ++i) {
     const int sig = kEndingSignals[i].number;
     struct sigaction action {};
@@ -246,16 +258,14 @@ void InstallHandlers() {
       action.sa_handler = OnCrash;
       action.sa_flags = SA_ONSTACK;
       sigaction(sig, &action, &previous_fault_[i]);
-    } else if (!Ignored(sig)) {
-      action.sa_handler = OnEndSignal;
-      action.sa_flags = SA_RESTART;
-      sigaction(sig, &action, nullptr);
+    } else {
+      InstallUnlessIgnored(sig, OnEndSignal, SA_RESTART);
     }
   }
-  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) {
-    if (!Ignored(sig)) Install(sig, OnEndSignal, SA_RESTART);
-  }
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig)
+    InstallUnlessIgnored(sig, OnEndSignal, SA_RESTART);
   InstallReservedSignals();
+  sigprocmask(SIG_SETMASK, &mask, nullptr);
 }
 
 // A terminfo string, or the fallback where the terminal description has none.
