@@ -159,6 +159,9 @@ void ScreenWriter::Setup(const TerminalStrings& strings, const char* const glyph
     }
     glyph_length_[b] = static_cast<uint8_t>(n);
   }
+  for (int shift = 1 - kRows; shift < kRows; ++shift)
+    step_bytes_[shift + kRows - 1] = shift == 0 ? 0 : CountStepBytes(shift);
+  csr_length_ = s_.csr != nullptr ? std::strlen(s_.csr) : 0;
   Forget();
 }
 
@@ -561,7 +564,7 @@ void ScreenWriter::WeighScroll(const Cell* cells, int shift, ScrollRows* rows,
     const size_t steps = StepBytes(shift);
     if (steps == SIZE_MAX) return;
     cost = static_cast<int>(steps) + kMoveCost + kScrollMargin;
-    if (region_ != Region::kText) cost += static_cast<int>(std::strlen(s_.csr)) + kMoveCost;
+    if (region_ != Region::kText) cost += static_cast<int>(csr_length_) + kMoveCost;
     if (cost >= limit || !RowsMoved(cells, shift, *rows)) return;
   }
   cost = ScrollCost(cells, shift, rows, cost, limit);
@@ -570,7 +573,7 @@ void ScreenWriter::WeighScroll(const Cell* cells, int shift, ScrollRows* rows,
 
 // The bytes of the terminal's scroll by shift rows: single steps, or one "so many" string where
 // that is shorter; SIZE_MAX where the terminal cannot scroll that way.
-size_t ScreenWriter::StepBytes(int shift) const {
+size_t ScreenWriter::CountStepBytes(int shift) const {
   const char* step = shift > 0 ? s_.ind : s_.ri;
   const int k = shift > 0 ? shift : -shift;
   size_t bytes = step != nullptr ? std::strlen(step) * static_cast<size_t>(k) : SIZE_MAX;

@@ -118,7 +118,8 @@ class ScreenWriter {
   int ChooseScroll(const Cell* cells) const;
   void CompareRows(const Cell* cells, ScrollRows* rows) const;
   void WeighScroll(const Cell* cells, int shift, ScrollRows* rows, ScrollChoice* best) const;
-  size_t StepBytes(int shift) const;
+  size_t StepBytes(int shift) const { return step_bytes_[shift + kRows - 1]; }
+  size_t CountStepBytes(int shift) const;
   bool RowsMoved(const Cell* cells, int shift, const ScrollRows& rows) const;
   bool RowShows(const Cell* cells, int r, int from, const ScrollRows& rows) const;
   int ScrollCost(const Cell* cells, int shift, ScrollRows* rows, int cost, int limit) const;
@@ -144,6 +145,10 @@ class ScreenWriter {
   int rows_ = kRows;
   int columns_ = kColumns;
   bool known_ = false;
+  // StepBytes for each shift from -24 to 24, worked out once: the scroll choice weighs every
+  // shift at every update.
+  size_t step_bytes_[2 * kRows - 1] = {};
+  size_t csr_length_ = 0;
   Shown shown_[kRows][kColumns];
   int cursor_row_ = 0;     // 0: not known
   int cursor_column_ = 0;  // 0: not known (after the last column, or a move the terminal decides)
