@@ -36,28 +36,32 @@ void PutCells(int column, int row, const uint8_t* chars, int count, uint8_t attr
   if (row < 1 || row > kRows) return;
   int first = column < 1 ? 1 - column : 0;
   const int end = kColumns - column + 1 < count ? kColumns - column + 1 : count;
+  // The generation moves once for the whole run: counted in the loop, it would be loaded and
+  // stored again for every cell, since the cells' bytes may alias it.
+  bool changed = false;
   for (int i = first; i < end; ++i) {
     Cell& cell = cells_[row - 1][column - 1 + i];
     touched_[row - 1][column - 1 + i] = true;
-    if (cell.ch == chars[i] && cell.attr == attr) continue;
+    changed |= (cell.ch != chars[i]) | (cell.attr != attr);
     cell.ch = chars[i];
     cell.attr = attr;
-    ++generation_;
   }
+  if (changed) ++generation_;
 }
 
 void FillCells(int column, int row, int count, uint8_t ch, uint8_t attr) {
   if (row < 1 || row > kRows) return;
   const int first = column < 1 ? 1 - column : 0;
   const int end = kColumns - column + 1 < count ? kColumns - column + 1 : count;
+  bool changed = false;
   for (int i = first; i < end; ++i) {
     Cell& cell = cells_[row - 1][column - 1 + i];
     touched_[row - 1][column - 1 + i] = true;
-    if (cell.ch == ch && cell.attr == attr) continue;
+    changed |= (cell.ch != ch) | (cell.attr != attr);
     cell.ch = ch;
     cell.attr = attr;
-    ++generation_;
   }
+  if (changed) ++generation_;
 }
 
 CursorState& Cursor() {

@@ -40,7 +40,7 @@ void FillCells(int column, int row, int count, uint8_t ch, uint8_t attr);
 
 CursorState& Cursor();
 
-// Counts every change of the cells, so that a backend can tell whether anything needs showing.
+// Moves on whenever cells change, so that a backend can tell whether anything needs showing.
 uint32_t ScreenGeneration();
 
 // Test support: every cell written since the last call is marked, changed or not.
