@@ -1,6 +1,6 @@
 # selfdoc - `make demo` builds everything and opens the bundled guide; `make test` runs every test;
 # `make install` installs under PREFIX (DESTDIR is honoured); `make package` makes the .deb;
-# `make bench` measures the viewer against the pager;
+# `make bench` measures the viewer against the pager, and the DOS program in DOSBox;
 # `make fuzz` runs each fuzz target for FUZZ_SECONDS (default 300). SELFDOC_JOBS=N limits the
 # compile (and test) jobs run at once.
 BUILD ?= build

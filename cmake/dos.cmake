@@ -103,27 +103,29 @@ endfunction()
 selfdoc_dos_stub(selfdoc-dos.exe ${dos_live_input})
 selfdoc_dos_stub(selfdoc-dos-test.exe ${dos_script_input})
 
-# Small .COM programs for the tests, each assembled from one source in tests/dos/: STUFF.COM
-# types keys into the BIOS keyboard buffer, so that the shipping stub can be driven through its
-# real keyboard path; EATMEM.COM stays resident with all memory but 100 KB, for the refusal of
-# short memory.
+# Small .COM programs, each assembled from one source: STUFF.COM (tests/dos/) types keys into
+# the BIOS keyboard buffer, so that the shipping stub can be driven through its real keyboard
+# path; EATMEM.COM (tests/dos/) stays resident with all memory but 100 KB, for the refusal of
+# short memory; NOTHING.COM (bench/dos/) is the DOS benchmark's program without work.
 function(selfdoc_dos_com name source)
+  get_filename_component(stem ${source} NAME_WE)
   set(output ${dos_dir}/${name})
   add_custom_command(OUTPUT ${output}
-    COMMAND ${SELFDOC_DOS_CXX} -m16 -c ${CMAKE_SOURCE_DIR}/tests/dos/${source}.S
-      -o ${dos_dir}/${source}.o
+    COMMAND ${SELFDOC_DOS_CXX} -m16 -c ${CMAKE_SOURCE_DIR}/${source} -o ${dos_dir}/${stem}.o
     COMMAND ${SELFDOC_LD} -m elf_i386 -Ttext 0x100 --oformat binary -o ${output}
-      ${dos_dir}/${source}.o
-    DEPENDS ${CMAKE_SOURCE_DIR}/tests/dos/${source}.S
-    COMMENT "DOS: assembling ${name} for the tests"
+      ${dos_dir}/${stem}.o
+    DEPENDS ${CMAKE_SOURCE_DIR}/${source}
+    COMMENT "DOS: assembling ${name}"
     VERBATIM)
 endfunction()
 set(dos_stuff ${dos_dir}/STUFF.COM)
 set(dos_eat ${dos_dir}/EATMEM.COM)
-selfdoc_dos_com(STUFF.COM stuff_keys)
-selfdoc_dos_com(EATMEM.COM eat_memory)
+set(dos_nothing ${dos_dir}/NOTHING.COM)
+selfdoc_dos_com(STUFF.COM tests/dos/stuff_keys.S)
+selfdoc_dos_com(EATMEM.COM tests/dos/eat_memory.S)
+selfdoc_dos_com(NOTHING.COM bench/dos/nothing.S)
 add_custom_target(selfdoc-dos ALL
   DEPENDS ${CMAKE_BINARY_DIR}/selfdoc-dos.exe ${CMAKE_BINARY_DIR}/selfdoc-dos-test.exe
-  ${dos_stuff} ${dos_eat})
+  ${dos_stuff} ${dos_eat} ${dos_nothing})
 # Installed beside the Linux stub, where `selfdoc build --target dos` looks for it.
 install(FILES ${CMAKE_BINARY_DIR}/selfdoc-dos.exe DESTINATION ${SELFDOC_STUB_DIR})

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds an optimised tree with the benchmarks and runs them: the decoder micro-benchmark, then
-# the viewer against the pager in a pseudo-terminal. Arguments go to bench/pty_bench.py
-# (e.g. --runs 11, --dump DIR). Without the viewer and the authoring tool in the build, the
-# pager is measured against itself, which checks the harness.
+# the viewer against the pager in a pseudo-terminal, the static stub against the dynamic one, and
+# the DOS program's start in DOSBox. Arguments go to bench/pty_bench.py (e.g. --runs 11,
+# --dump DIR). Without the viewer and the authoring tool in the build, the pager is measured
+# against itself, which checks the harness.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${BENCH_BUILD:-build-bench}
@@ -32,4 +33,15 @@ if [[ -x "$dir/selfdoc" && -x "$dir/selfdoc-viewer" && -x "$dir/selfdoc-viewer-d
   stubs=(--stub "static=$dir/selfdoc-viewer" --stub "dynamic=$dir/selfdoc-viewer-debug")
   [[ -n ${BENCH_OLD_STUB:-} ]] && stubs+=(--stub "old=$BENCH_OLD_STUB")
   python3 bench/stub_bench.py --selfdoc "$dir/selfdoc" "${stubs[@]}"
+fi
+# DOSBox's start to the DOS program's first frame, against DOSBox running a program without work.
+echo
+echo "== the DOS program in a headless DOSBox"
+if ! command -v dosbox >/dev/null; then
+  echo "(skipped: dosbox is not installed; scripts/install-deps.sh installs it)"
+elif [[ ! -x "$dir/selfdoc" || ! -e "$dir/selfdoc-dos-test.exe" || ! -e "$dir/dos/NOTHING.COM" ]]
+then
+  echo "(skipped: no DOS test stub, NOTHING.COM or authoring tool in $dir)"
+else
+  python3 bench/dos_bench.py --build "$dir"
 fi
