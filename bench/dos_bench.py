@@ -44,7 +44,7 @@ import time
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, here)
 sys.path.insert(0, os.path.join(here, "..", "tests", "e2e"))
-from pty_bench import LINE_COUNT, Viewer, both, check_page, machine, make_text  # noqa: E402
+from pty_bench import LINE_COUNT, Viewer, both, check_page, machine, write_text  # noqa: E402
 from dos_frames import DOSBOX_CONF, FRAME, SCRIPT_END  # noqa: E402
 
 DEFAULT_CYCLES = ["max", "auto", "fixed 100000"]
@@ -208,10 +208,7 @@ def main():
 
     work = os.path.abspath(args.work or tempfile.mkdtemp(prefix="selfdoc-dos-bench-"))
     os.makedirs(work, exist_ok=True)
-    lines = make_text()
-    text_file = os.path.join(work, "bench-790.txt")
-    with open(text_file, "w") as f:
-        f.write("\n".join(lines) + "\n")
+    lines, text_file = write_text(work)
     document = os.path.join(work, "BENCH.EXE")
     subprocess.run([tool, "build", "--target", "dos", "--stub", stub, "-o", document, text_file],
                    check=True, stdout=subprocess.DEVNULL)

@@ -83,6 +83,15 @@ def make_text():
     return lines
 
 
+def write_text(directory):
+    """The text as a file in directory: its lines and the file's path."""
+    lines = make_text()
+    path = os.path.join(directory, "bench-790.txt")
+    with open(path, "w") as f:
+        f.write("\n".join(lines) + "\n")
+    return lines, path
+
+
 # --- the programs and what their screens show
 
 
@@ -502,10 +511,7 @@ def main():
 
     work = os.path.abspath(args.work or tempfile.mkdtemp(prefix="selfdoc-bench-"))
     os.makedirs(work, exist_ok=True)
-    lines = make_text()
-    text_file = os.path.join(work, "bench-790.txt")
-    with open(text_file, "w") as f:
-        f.write("\n".join(lines) + "\n")
+    lines, text_file = write_text(work)
 
     pager = Pager(args.less, text_file)
     if args.command:

@@ -16,7 +16,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pty_bench  # noqa: E402
-from pty_bench import Session, Viewer, check_page, both, make_text, proc_status  # noqa: E402
+from pty_bench import Session, Viewer, check_page, both, proc_status, write_text  # noqa: E402
 
 
 def run_once(viewer, lines, env, args, cwd):
@@ -42,10 +42,7 @@ def main():
     args = ap.parse_args()
 
     work = tempfile.mkdtemp(prefix="selfdoc-stub-bench-")
-    lines = make_text()
-    text = os.path.join(work, "bench-790.txt")
-    with open(text, "w") as f:
-        f.write("\n".join(lines) + "\n")
+    lines, text = write_text(work)
     viewers = []
     for entry in args.stub:
         name, path = entry.split("=", 1)
