@@ -495,28 +495,33 @@ struct ScreenWriter::ScrollRows {
   const Shown* incoming;
   // A row against the incoming blanks costs the same for every shift: -1 until it is worked out.
   int incoming_cost[kTextRows];
+  // Whether some row's first cells match those of the shown row shift rows away, for each shift
+  // from -23 to 23: most shifts are given up on that alone.
+  bool lead_at_shift[2 * kTextRows - 1];
 };
 
-// The way taken so far: the shift (0: none) and its cost.
+// The way taken so far: the shift (0: none), its cost, and the text rows that are then what the
+// terminal shows (bit r - 1 for row r), found while costing it.
 struct ScreenWriter::ScrollChoice {
   int shift = 0;
   int cost = INT_MAX;
+  uint32_t settled = 0;
 };
 
 // Scrolls the text rows when the cells are what the terminal shows moved up or down by some
-// rows (all of them: the rows are then blank) and that costs fewer bytes than writing them;
-// true when it scrolled.
-bool ScreenWriter::TryScroll(const Cell* cells) {
-  const int shift = ChooseScroll(cells);
-  if (shift == 0) return false;
-  ApplyScroll(shift, IncomingAttr(cells));
-  return true;
+// rows (all of them: the rows are then blank) and that costs fewer bytes than writing them.
+// Returns the text rows that need no writing afterwards (bit r - 1 for row r), so that they are
+// not compared again.
+uint32_t ScreenWriter::TryScroll(const Cell* cells) {
+  const ScrollChoice choice = ChooseScroll(cells);
+  if (choice.shift != 0) ApplyScroll(choice.shift, IncomingAttr(cells));
+  return choice.settled;
 }
 
 // The shift of the text rows (up when positive) that brings the terminal nearest to the cells
 // for the fewest bytes, or 0 where writing the changed cells costs least.
-int ScreenWriter::ChooseScroll(const Cell* cells) const {
-  if (s_.csr == nullptr || s_.cup == nullptr || rows_ < kRows) return 0;
+ScreenWriter::ScrollChoice ScreenWriter::ChooseScroll(const Cell* cells) const {
+  if (s_.csr == nullptr || s_.cup == nullptr || rows_ < kRows) return ScrollChoice{};
   ScrollRows rows;
   CompareRows(cells, &rows);
   // Among equal costs the first way in the order "no shift, then -24 to 24" is taken. They are
@@ -528,7 +533,7 @@ int ScreenWriter::ChooseScroll(const Cell* cells) const {
   WeighScroll(cells, 0, &rows, &best);
   WeighScroll(cells, -kTextRows, &rows, &best);
   WeighScroll(cells, kTextRows, &rows, &best);
-  return best.shift;
+  return best;
 }
 
 void ScreenWriter::CompareRows(const Cell* cells, ScrollRows* rows) const {
@@ -548,6 +553,12 @@ void ScreenWriter::CompareRows(const Cell* cells, ScrollRows* rows) const {
     rows->shown_known[r] = known;
     rows->incoming_cost[r] = -1;
   }
+  for (bool& at : rows->lead_at_shift)
+    at = false;
+  for (int r = 0; r < kTextRows; ++r)
+    for (int from = 0; from < kTextRows; ++from)
+      if (rows->shown_known[from] && rows->lead[r] == rows->shown_lead[from])
+        rows->lead_at_shift[from - r + kTextRows - 1] = true;
   for (Shown& b : rows->blank)
     b = Shown{' ', IncomingAttr(cells)};
   rows->incoming = s_.bce ? rows->blank : nullptr;
@@ -567,8 +578,9 @@ void ScreenWriter::WeighScroll(const Cell* cells, int shift, ScrollRows* rows,
     if (region_ != Region::kText) cost += static_cast<int>(csr_length_) + kMoveCost;
     if (cost >= limit || !RowsMoved(cells, shift, *rows)) return;
   }
-  cost = ScrollCost(cells, shift, rows, cost, limit);
-  if (cost < limit) *best = ScrollChoice{shift, cost};
+  uint32_t settled = 0;
+  cost = ScrollCost(cells, shift, rows, cost, limit, &settled);
+  if (cost < limit) *best = ScrollChoice{shift, cost, settled};
 }
 
 // The bytes of the terminal's scroll by shift rows: single steps, or one "so many" string where
@@ -586,6 +598,7 @@ size_t ScreenWriter::CountStepBytes(int shift) const {
 // want it, or when every row is new.
 bool ScreenWriter::RowsMoved(const Cell* cells, int shift, const ScrollRows& rows) const {
   if (shift == kTextRows || shift == -kTextRows) return true;
+  if (!rows.lead_at_shift[shift + kTextRows - 1]) return false;
   const int first = shift < 0 ? 1 - shift : 1;
   const int last = shift > 0 ? kTextRows - shift : kTextRows;
   for (int r = first; r <= last; ++r)
@@ -604,20 +617,26 @@ bool ScreenWriter::RowShows(const Cell* cells, int r, int from, const ScrollRows
 
 // The estimated bytes of scrolling by shift (0: not at all) and then writing what still differs,
 // cost being those of the scroll itself; the rows are counted only while the sum stays under
-// limit.
-int ScreenWriter::ScrollCost(const Cell* cells, int shift, ScrollRows* rows, int cost,
-                             int limit) const {
-  for (int r = 1; r <= kTextRows && cost < limit; ++r)
-    cost += ShiftedRowCost(cells, r, r + shift, rows);
+// limit. The rows that the terminal then shows as they are go into settled.
+int ScreenWriter::ScrollCost(const Cell* cells, int shift, ScrollRows* rows, int cost, int limit,
+                             uint32_t* settled) const {
+  for (int r = 1; r <= kTextRows && cost < limit; ++r) {
+    bool shows = false;
+    cost += ShiftedRowCost(cells, r, r + shift, rows, &shows);
+    if (shows) *settled |= uint32_t{1} << (r - 1);
+  }
   return cost;
 }
 
 // What text row r of the cells costs against the row the terminal shows at from, or against a
-// row scrolled in; a row that is there already costs nothing.
-int ScreenWriter::ShiftedRowCost(const Cell* cells, int r, int from, ScrollRows* rows) const {
+// row scrolled in; a row that is there already costs nothing, and sets shows.
+int ScreenWriter::ShiftedRowCost(const Cell* cells, int r, int from, ScrollRows* rows,
+                                 bool* shows) const {
   const Cell* row = cells + (r - 1) * kColumns;
-  if (from >= 1 && from <= kTextRows)
-    return RowShows(cells, r, from, *rows) ? 0 : RowCost(row, shown_[from - 1]);
+  if (from >= 1 && from <= kTextRows) {
+    *shows = RowShows(cells, r, from, *rows);
+    return *shows ? 0 : RowCost(row, shown_[from - 1]);
+  }
   int& kept = rows->incoming_cost[r - 1];
   if (kept < 0) kept = RowCost(row, rows->incoming);
   return kept;
@@ -673,7 +692,8 @@ void ScreenWriter::ShowCursor(bool visible) {
 }
 
 void ScreenWriter::Present(const Cell* cells, int cursor_column, int cursor_row) {
-  if (!known_) {
+  const bool first = !known_;
+  if (first) {
     // A terminal left in a scroll region (by a stop, or another program) must not keep it.
     // The text rows are made the scroll region now, so that a scroll costs only its steps.
     region_ = Region::kUnknown;
@@ -685,13 +705,12 @@ void ScreenWriter::Present(const Cell* cells, int cursor_column, int cursor_row)
     }
     Clear();
     known_ = true;
-  } else {
-    TryScroll(cells);
   }
+  const uint32_t settled = first ? 0 : TryScroll(cells);
   const bool visible = cursor_row != 0;
   if (!visible) ShowCursor(false);
   for (int r = 1; r <= kRows; ++r)
-    WriteRow(r, cells + (r - 1) * kColumns);
+    if ((settled >> (r - 1) & 1) == 0) WriteRow(r, cells + (r - 1) * kColumns);
   if (visible) {
     MoveTo(cursor_row, cursor_column);
     ShowCursor(true);

@@ -114,16 +114,17 @@ class ScreenWriter {
   void ResetRegion();
   struct ScrollRows;
   struct ScrollChoice;
-  bool TryScroll(const Cell* cells);
-  int ChooseScroll(const Cell* cells) const;
+  uint32_t TryScroll(const Cell* cells);
+  ScrollChoice ChooseScroll(const Cell* cells) const;
   void CompareRows(const Cell* cells, ScrollRows* rows) const;
   void WeighScroll(const Cell* cells, int shift, ScrollRows* rows, ScrollChoice* best) const;
   size_t StepBytes(int shift) const { return step_bytes_[shift + kRows - 1]; }
   size_t CountStepBytes(int shift) const;
   bool RowsMoved(const Cell* cells, int shift, const ScrollRows& rows) const;
   bool RowShows(const Cell* cells, int r, int from, const ScrollRows& rows) const;
-  int ScrollCost(const Cell* cells, int shift, ScrollRows* rows, int cost, int limit) const;
-  int ShiftedRowCost(const Cell* cells, int r, int from, ScrollRows* rows) const;
+  int ScrollCost(const Cell* cells, int shift, ScrollRows* rows, int cost, int limit,
+                 uint32_t* settled) const;
+  int ShiftedRowCost(const Cell* cells, int r, int from, ScrollRows* rows, bool* shows) const;
   void ApplyScroll(int shift, uint8_t blank_attr);
   int RowCost(const Cell* cells, const Shown* shown) const;
   void RewriteGap(int row, const Cell* cells, int column);
