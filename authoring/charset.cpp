@@ -14,7 +14,7 @@
 
 #include "authoring/cp437_text.hpp"
 #include "authoring/error.hpp"
-#include "platform/cp437.hpp"
+#include "format/cp437.hpp"
 
 namespace authoring {
 

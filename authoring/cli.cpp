@@ -37,7 +37,7 @@
 #include "authoring/text_input.hpp"
 #include "authoring/titles.hpp"
 #include "authoring/verify.hpp"
-#include "platform/cp437.hpp"
+#include "format/cp437.hpp"
 
 #ifndef SELFDOC_VERSION
 #define SELFDOC_VERSION "0.1.0"

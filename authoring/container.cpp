@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "authoring/error.hpp"
-#include "startup/format.hpp"
+#include "format/format.hpp"
 
 namespace authoring {
 

@@ -13,13 +13,13 @@
 
 #include "authoring/colors.hpp"
 #include "authoring/encoder.hpp"
-#include "startup/format.hpp"
+#include "format/format.hpp"
 
 namespace authoring {
 
 using Bytes = std::vector<uint8_t>;
 
-// The layout is startup/format.hpp's; these are the names the tool has used for it.
+// The layout is format/format.hpp's; these are the names the tool has used for it.
 constexpr int kRecordSize = format::kSectionRecordSize;
 constexpr int kMaxSections = format::kMaxSections;
 constexpr int kHeaderSize = format::kDocumentHeaderSize;

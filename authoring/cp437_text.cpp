@@ -1,12 +1,12 @@
 // authoring/cp437_text.cpp - UTF-8 decoding and the code page 437 mapping for the tool.
 //
-// The glyph table is the viewer's own (platform/cp437), so what the tool accepts and what
+// The glyph table is the viewer's own (format/cp437), so what the tool accepts and what
 // extract writes are exactly the characters the viewer shows.
 #include "authoring/cp437_text.hpp"
 
 #include <cstdint>
 
-#include "platform/cp437.hpp"
+#include "format/cp437.hpp"
 
 namespace authoring {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "authoring/text_input.hpp"
-#include "startup/format.hpp"
+#include "format/format.hpp"
 
 namespace authoring {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/escape.hpp"
+#include "kit/escape.hpp"
 
 namespace authoring {
 

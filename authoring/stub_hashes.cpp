@@ -14,7 +14,7 @@
 
 #include "authoring/error.hpp"
 #include "authoring/files.hpp"
-#include "startup/document_offset.hpp"
+#include "document/document_offset.hpp"
 
 namespace authoring {
 

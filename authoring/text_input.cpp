@@ -14,8 +14,8 @@
 
 #include "authoring/charset.hpp"
 #include "authoring/error.hpp"
-#include "platform/cp437.hpp"
-#include "startup/format.hpp"
+#include "format/cp437.hpp"
+#include "format/format.hpp"
 
 namespace authoring {
 

@@ -17,7 +17,7 @@
 
 #include "decode/decoder.hpp"
 #include "decode/line_table.hpp"
-#include "startup/format.hpp"
+#include "format/format.hpp"
 
 namespace {
 

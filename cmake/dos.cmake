@@ -24,8 +24,8 @@ if(NOT SELFDOC_LD OR NOT SELFDOC_OBJCOPY OR NOT SELFDOC_DOS_CXX)
   return()
 endif()
 
-set(SELFDOC_DOS_FLAGS -m16 -march=i386 -Os -std=c++20 -ffreestanding -fno-pic -fno-exceptions
-  -fno-rtti -fno-asynchronous-unwind-tables -fno-threadsafe-statics -fno-stack-protector
+set(SELFDOC_DOS_FLAGS -m16 -march=i386 -Os -std=c++20 -ffreestanding -fno-pic ${SELFDOC_CORE_FLAGS}
+  -fno-asynchronous-unwind-tables -fno-stack-protector
   -fno-builtin -nostdinc -isystem ${CMAKE_SOURCE_DIR}/platform/dos/include
   -I${CMAKE_SOURCE_DIR} ${SELFDOC_WARNINGS})
 # Size: arguments in registers and a 4-byte stack alignment save most of the pushes and stack
@@ -46,10 +46,9 @@ else()
   list(APPEND SELFDOC_DOS_FLAGS -fno-tree-loop-distribute-patterns -flto)
 endif()
 
-file(GLOB SELFDOC_DOS_SOURCES CONFIGURE_DEPENDS
-  ${CMAKE_SOURCE_DIR}/startup/*.cpp ${CMAKE_SOURCE_DIR}/decode/*.cpp
-  ${CMAKE_SOURCE_DIR}/viewer/*.cpp ${CMAKE_SOURCE_DIR}/menu/*.cpp
-  ${CMAKE_SOURCE_DIR}/platform/*.cpp ${CMAKE_SOURCE_DIR}/platform/dos/*.cpp)
+selfdoc_core_sources(SELFDOC_DOS_SOURCES ${CMAKE_SOURCE_DIR})
+file(GLOB dos_backend_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/dos/*.cpp)
+list(APPEND SELFDOC_DOS_SOURCES ${CMAKE_SOURCE_DIR}/startup/viewer_main.cpp ${dos_backend_sources})
 
 set(dos_dir ${CMAKE_BINARY_DIR}/dos)
 file(MAKE_DIRECTORY ${dos_dir})

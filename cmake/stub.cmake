@@ -90,7 +90,7 @@ if(SELFDOC_INSTRUMENTED OR NOT SELFDOC_STATIC_STUBS)
 endif()
 add_custom_target(selfdoc_stubs ALL DEPENDS ${SELFDOC_STUBS} ${SELFDOC_STATIC_FILES})
 
-# Each stub names its version and target beside the stamp (startup/document_offset.cpp); the
+# Each stub names its version and target beside the stamp (document/document_offset.cpp); the
 # stamp step records its SHA-256 in selfdoc-stubs.sha256 beside it, where verify looks. The debug
 # stub is this machine's; the static ones are told their target by their own builds.
 set(SELFDOC_STUB_TARGET "linux-${CMAKE_SYSTEM_PROCESSOR}" CACHE STRING

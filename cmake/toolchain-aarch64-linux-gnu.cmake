@@ -5,7 +5,7 @@ set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
 set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
 set(CMAKE_STRIP aarch64-linux-gnu-strip)
-# The printer then reaches a print server by its address only: see platform/terminal/printer.cpp.
+# The printer then reaches a print server by its address only: see platform/linux/printer.cpp.
 set(SELFDOC_STUB_DEFINITIONS SELFDOC_STATIC_GLIBC)
 set(CMAKE_FIND_ROOT_PATH /usr/aarch64-linux-gnu)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

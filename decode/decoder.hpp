@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "decode/nibble_decoder.hpp"
-#include "startup/format.hpp"
+#include "format/format.hpp"
 
 namespace decode {
 

@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "platform/text.hpp"
-#include "startup/format.hpp"
+#include "format/format.hpp"
+#include "kit/text.hpp"
 
 namespace decode {
 

@@ -13,9 +13,9 @@
 #include <cstdio>
 
 #include "authoring/container.hpp"
+#include "document/document.hpp"
 #include "fuzz/fuzz_file.hpp"
 #include "platform/headless/headless.hpp"
-#include "startup/document.hpp"
 #include "tests/support/readers.hpp"
 
 namespace {

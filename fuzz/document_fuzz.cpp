@@ -16,13 +16,13 @@
 
 #include "decode/decoder.hpp"
 #include "decode/line_table.hpp"
+#include "document/document.hpp"
+#include "format/format.hpp"
 #include "fuzz/fuzz_file.hpp"
+#include "kit/kit.hpp"
 #include "menu/pick_list.hpp"
 #include "platform/files.hpp"
 #include "platform/headless/headless.hpp"
-#include "platform/kit.hpp"
-#include "startup/document.hpp"
-#include "startup/format.hpp"
 #include "startup/run_sequence.hpp"
 
 namespace {

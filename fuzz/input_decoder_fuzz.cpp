@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "fuzz/fuzz_file.hpp"
-#include "platform/kit.hpp"
-#include "platform/terminal/input_decoder.hpp"
+#include "kit/kit.hpp"
+#include "platform/linux/input_decoder.hpp"
 
 namespace {
 

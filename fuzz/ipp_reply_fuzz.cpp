@@ -9,7 +9,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "platform/terminal/ipp.hpp"
+#include "platform/linux/cups/ipp.hpp"
 
 using platform::terminal::IppResponse;
 

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "platform/terminal/terminfo.hpp"
+#include "platform/linux/terminfo.hpp"
 
 namespace {
 

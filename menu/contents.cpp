@@ -6,13 +6,13 @@
 // next.
 #include "menu/contents.hpp"
 
+#include "document/document.hpp"
+#include "kit/console.hpp"
+#include "kit/kit.hpp"
+#include "kit/screen.hpp"
+#include "kit/strings.hpp"
 #include "menu/pick_list.hpp"
-#include "platform/console.hpp"
-#include "platform/kit.hpp"
-#include "platform/screen.hpp"
-#include "platform/strings.hpp"
 #include "platform/system.hpp"
-#include "startup/document.hpp"
 #include "viewer/viewer.hpp"
 
 namespace menu {

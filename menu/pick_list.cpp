@@ -5,10 +5,10 @@
 // when the first shown item changes (and on Home and End). The frame is drawn once per call.
 #include "menu/pick_list.hpp"
 
-#include "platform/kit.hpp"
-#include "platform/screen.hpp"
-#include "platform/strings.hpp"
-#include "platform/text.hpp"
+#include "kit/kit.hpp"
+#include "kit/screen.hpp"
+#include "kit/strings.hpp"
+#include "kit/text.hpp"
 
 namespace menu {
 

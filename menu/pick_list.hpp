@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "platform/kit.hpp"
-#include "platform/text.hpp"
+#include "kit/kit.hpp"
+#include "kit/text.hpp"
 
 namespace menu {
 

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "platform/kit.hpp"
+#include "kit/kit.hpp"
 
 namespace platform::backend {
 

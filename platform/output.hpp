@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "platform/text.hpp"
+#include "kit/text.hpp"
 
 namespace platform {
 

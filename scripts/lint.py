@@ -2,11 +2,11 @@
 """Checks the compiler cannot make: the portable core stays freestanding, and no text of the tree
 names a file that is gone.
 
-The core (startup/, decode/, viewer/, menu/ and the platform interface platform/*.hpp|cpp, not its
+The core (the folders cmake/core.cmake lists, and the seam's headers platform/*.hpp, not its
 backends) must build where there is no C++ library beyond the freestanding headers: no strings,
 containers, streams, smart pointers, exceptions, RTTI or heap. An end-to-end script that skips
 must exit 77, not 0. Any other file may name a path of
-the tree (`viewer/find.cpp`, `scripts/fuzz.sh`, `platform/cp437` for a module); that path must
+the tree (`viewer/find.cpp`, `scripts/fuzz.sh`, `format/cp437` for a module); that path must
 exist, so that a rename or a removal cannot leave comments and documents pointing at nothing.
 
 Prints one line per finding as FILE:LINE: message and exits 1 when there is any.
@@ -17,7 +17,19 @@ import sys
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 PRUNED = {".git", "build"}
-CORE_FOLDERS = ("startup", "decode", "viewer", "menu")
+
+
+def core_folders():
+    """The core's folders as cmake/core.cmake lists them: one list for every build and this check."""
+    with open(os.path.join(ROOT, "cmake", "core.cmake"), encoding="utf-8") as f:
+        text = f.read()
+    match = re.search(r"^set\(SELFDOC_CORE_FOLDERS\s+([^)]*)\)", text, re.M)
+    if not match:
+        sys.exit("lint: cmake/core.cmake sets no SELFDOC_CORE_FOLDERS")
+    return tuple(match.group(1).split())
+
+
+CORE_FOLDERS = core_folders()
 CPP_SUFFIXES = (".cpp", ".hpp", ".h", ".cc")
 
 # Headers a freestanding build has (plus <cerrno>, whose codes the core passes to the platform).
@@ -88,7 +100,7 @@ def is_core(relative):
         return False
     if parts[0] in CORE_FOLDERS:
         return True
-    return parts[0] == "platform" and len(parts) == 2
+    return parts[0] == "platform" and len(parts) == 2 and relative.endswith(".hpp")
 
 
 def check_core(relative, text, findings):

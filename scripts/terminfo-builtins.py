@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-# scripts/terminfo-builtins.py - writes platform/terminal/terminfo_builtin.cpp, the descriptions
+# scripts/terminfo-builtins.py - writes platform/linux/terminfo_builtin.cpp, the descriptions
 # the viewer falls back to where the machine has no terminfo file for its TERM. They are taken
 # from this machine's terminfo database (infocmp), cut to the capabilities the backend may ask
 # for, with the padding taken out. Run it again only to change the list.
@@ -71,10 +71,10 @@ def entry(term):
 
 def main():
     out = sys.stdout
-    out.write("// platform/terminal/terminfo_builtin.cpp - the descriptions of the common terminals,\n"
+    out.write("// platform/linux/terminfo_builtin.cpp - the descriptions of the common terminals,\n"
               "// for a machine that has no terminfo file for its TERM. Written by\n"
               "// scripts/terminfo-builtins.py from a terminfo database; padding taken out.\n"
-              "#include \"platform/terminal/terminfo_builtin.hpp\"\n\n"
+              "#include \"platform/linux/terminfo_builtin.hpp\"\n\n"
               "namespace platform::terminal {\n\nnamespace {\n\n")
     for n, term in enumerate(TERMS):
         out.write("// %s\nconstexpr char kEntry%d[] =\n" % (term, n))

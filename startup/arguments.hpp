@@ -1,7 +1,7 @@
 // startup/arguments.hpp - the few options a document understands on its command line.
 #pragma once
 
-#include "platform/text.hpp"
+#include "kit/text.hpp"
 
 namespace startup {
 

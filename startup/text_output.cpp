@@ -7,11 +7,11 @@
 #include "startup/text_output.hpp"
 
 #include "decode/line_table.hpp"
+#include "document/document.hpp"
+#include "kit/strings.hpp"
 #include "platform/output.hpp"
-#include "platform/strings.hpp"
 #include "platform/system.hpp"
 #include "startup/arguments.hpp"
-#include "startup/document.hpp"
 
 #ifndef SELFDOC_VERSION
 #define SELFDOC_VERSION "0.1.0"

@@ -6,10 +6,10 @@
 #include "viewer/find.hpp"
 
 #include "decode/line_table.hpp"
-#include "platform/console.hpp"
-#include "platform/kit.hpp"
-#include "platform/strings.hpp"
-#include "startup/document.hpp"
+#include "document/document.hpp"
+#include "kit/console.hpp"
+#include "kit/kit.hpp"
+#include "kit/strings.hpp"
 
 namespace viewer {
 

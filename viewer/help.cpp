@@ -5,8 +5,8 @@
 // included, and swallows it, so that the key that closes help does nothing else.
 #include "viewer/help.hpp"
 
-#include "platform/kit.hpp"
-#include "startup/document.hpp"
+#include "document/document.hpp"
+#include "kit/kit.hpp"
 
 namespace viewer {
 

@@ -4,8 +4,8 @@
 // of them keeps state between calls; the message box takes one kit window and gives it back.
 #include "viewer/message_box.hpp"
 
-#include "platform/console.hpp"
-#include "platform/kit.hpp"
+#include "kit/console.hpp"
+#include "kit/kit.hpp"
 
 namespace viewer {
 

@@ -8,12 +8,12 @@
 #include "viewer/print.hpp"
 
 #include "decode/line_table.hpp"
-#include "platform/console.hpp"
+#include "document/document.hpp"
+#include "kit/console.hpp"
+#include "kit/kit.hpp"
 #include "platform/files.hpp"
-#include "platform/kit.hpp"
 #include "platform/output.hpp"
 #include "platform/printer.hpp"
-#include "startup/document.hpp"
 #include "viewer/message_box.hpp"
 
 namespace viewer {

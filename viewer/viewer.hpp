@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/text.hpp"
+#include "kit/text.hpp"
 
 namespace viewer {
 

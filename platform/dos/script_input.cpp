@@ -4,11 +4,11 @@
 // directory, two bytes each (kind, code); before each wait for an event the video buffer and
 // the cursor are appended to FRAMES.BIN. When the events run out the program ends with
 // kScriptEndExit. The formats are those of docs/dos-testing.md.
+#include "kit/screen.hpp"
 #include "platform/backend.hpp"
 #include "platform/dos/bios.hpp"
 #include "platform/dos/dos.hpp"
 #include "platform/files.hpp"
-#include "platform/screen.hpp"
 #include "platform/system.hpp"
 
 namespace {

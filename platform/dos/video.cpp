@@ -3,10 +3,10 @@
 // The core's cells have the layout of the video buffer (character, attribute), so showing
 // them is one copy of 4000 bytes to B800 (colour) or B000 (monochrome); the cursor is placed
 // and shaped through the BIOS.
+#include "kit/screen.hpp"
 #include "platform/backend.hpp"
 #include "platform/dos/bios.hpp"
 #include "platform/dos/dos.hpp"
-#include "platform/screen.hpp"
 
 namespace {
 

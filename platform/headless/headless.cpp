@@ -12,14 +12,14 @@
 #include <set>
 #include <utility>
 
+#include "format/cp437.hpp"
+#include "kit/console.hpp"
+#include "kit/escape.hpp"
+#include "kit/screen.hpp"
 #include "platform/backend.hpp"
-#include "platform/console.hpp"
-#include "platform/cp437.hpp"
-#include "platform/escape.hpp"
 #include "platform/output.hpp"
 #include "platform/posix/files.hpp"
 #include "platform/printer.hpp"
-#include "platform/screen.hpp"
 #include "platform/system.hpp"
 
 namespace headless {

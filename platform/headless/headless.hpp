@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/kit.hpp"
+#include "kit/kit.hpp"
 #include "platform/output.hpp"
 
 namespace headless {

@@ -14,9 +14,9 @@
 #include "authoring/stub_hashes.hpp"
 #include "decode/decoder.hpp"
 #include "decode/line_table.hpp"
+#include "document/document.hpp"
+#include "format/format.hpp"
 #include "platform/headless/headless.hpp"
-#include "startup/document.hpp"
-#include "startup/format.hpp"
 #include "tests/authoring/test_files.hpp"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "authoring/container.hpp"
-#include "startup/format.hpp"
+#include "format/format.hpp"
 #include "tests/support/document_builder.hpp"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "startup/format.hpp"
+#include "format/format.hpp"
 #include "tests/support/document_builder.hpp"
 
 namespace authoring_test {

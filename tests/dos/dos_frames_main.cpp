@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "document/document.hpp"
+#include "document/document_offset.hpp"
+#include "kit/screen.hpp"
 #include "menu/pick_list.hpp"
 #include "platform/headless/headless.hpp"
-#include "platform/screen.hpp"
 #include "platform/system.hpp"
-#include "startup/document.hpp"
-#include "startup/document_offset.hpp"
 #include "startup/run_sequence.hpp"
 
 namespace {

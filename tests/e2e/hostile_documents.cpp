@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "startup/format.hpp"
+#include "format/format.hpp"
 #include "tests/support/document_builder.hpp"
 
 namespace {

@@ -26,11 +26,15 @@ targets=(linux-x86_64:toolchain-x86_64-linux-musl.cmake:selfdoc-viewer)
 # The version the stubs name, as the build gives it.
 version=$(sed -nE 's/^project\(selfdoc VERSION ([0-9.]+).*/\1/p' "$source_dir/CMakeLists.txt")
 
+# The core's folders as cmake/core.cmake lists them for every build.
+read -r -a core_folders < <(sed -nE 's/^set\(SELFDOC_CORE_FOLDERS (.*)\)$/\1/p' "$source_dir/cmake/core.cmake")
+[[ ${#core_folders[@]} -gt 0 ]] || fail "cmake/core.cmake lists no core folders"
+
 # Two copies of the stub's sources, under paths of different lengths, each built on its own.
 for copy in one a-longer-second-copy; do
   tree="$work/$copy/src"
   mkdir -p "$tree"
-  (cd "$source_dir" && cp -R cmake startup decode viewer menu platform "$tree/")
+  (cd "$source_dir" && cp -R cmake platform "${core_folders[@]}" "$tree/")
   for entry in "${targets[@]}"; do
     IFS=: read -r target toolchain file <<<"$entry"
     dir="$work/$copy/build-$target"

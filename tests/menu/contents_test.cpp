@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "document/document.hpp"
+#include "format/format.hpp"
+#include "kit/kit.hpp"
 #include "menu/pick_list.hpp"
 #include "platform/headless/headless.hpp"
-#include "platform/kit.hpp"
-#include "startup/document.hpp"
-#include "startup/format.hpp"
 #include "tests/support/document_builder.hpp"
 
 namespace {

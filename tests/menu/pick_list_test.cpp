@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "kit/kit.hpp"
+#include "kit/screen.hpp"
 #include "platform/headless/headless.hpp"
-#include "platform/kit.hpp"
-#include "platform/screen.hpp"
 
 namespace {
 

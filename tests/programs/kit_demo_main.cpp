@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/console.hpp"
-#include "platform/kit.hpp"
-#include "platform/strings.hpp"
+#include "kit/console.hpp"
+#include "kit/kit.hpp"
+#include "kit/strings.hpp"
 #include "platform/system.hpp"
 
 namespace {

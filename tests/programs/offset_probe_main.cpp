@@ -4,7 +4,7 @@
 // the file at run time rather than folded in by the compiler.
 #include <cstdio>
 
-#include "startup/document_offset.hpp"
+#include "document/document_offset.hpp"
 
 int main() {
   std::printf("%u\n", static_cast<unsigned>(startup::StampedDocumentOffset()));

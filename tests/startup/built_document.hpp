@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "document/document.hpp"
 #include "platform/headless/headless.hpp"
-#include "startup/document.hpp"
 #include "tests/support/document_builder.hpp"
 
 namespace startup_test {

@@ -14,12 +14,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/console.hpp"
+#include "document/document.hpp"
+#include "format/format.hpp"
+#include "kit/console.hpp"
+#include "kit/kit.hpp"
+#include "kit/screen.hpp"
 #include "platform/headless/headless.hpp"
-#include "platform/kit.hpp"
-#include "platform/screen.hpp"
-#include "startup/document.hpp"
-#include "startup/format.hpp"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "document/self_check.hpp"
 #include "platform/headless/headless.hpp"
 #include "platform/output.hpp"
 #include "platform/system.hpp"
 #include "startup/arguments.hpp"
 #include "startup/run_sequence.hpp"
-#include "startup/self_check.hpp"
 #include "tests/startup/built_document.hpp"
 
 namespace {

@@ -3,7 +3,7 @@
 // Every field can be given a value that a valid document never has (a count, a position or a
 // size that points elsewhere, a title length past its field), so that the readers can be tried
 // on damaged files; left alone, each field holds what the tool would write. Positions come from
-// startup/format.hpp; tests/startup/format_test.cpp pins those to the written layout.
+// format/format.hpp; tests/format/format_test.cpp pins those to the written layout.
 #pragma once
 
 #include <array>
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "startup/format.hpp"
+#include "format/format.hpp"
 
 namespace test_support {
 

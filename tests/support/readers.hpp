@@ -12,9 +12,9 @@
 #include "authoring/container.hpp"
 #include "decode/decoder.hpp"
 #include "decode/line_table.hpp"
+#include "document/document.hpp"
 #include "platform/files.hpp"
 #include "platform/headless/headless.hpp"
-#include "startup/document.hpp"
 
 namespace test_support {
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/kit.hpp"
+#include "kit/kit.hpp"
 #include "tests/support/case_name.hpp"
 #include "tests/viewer/section_fixture.hpp"
 

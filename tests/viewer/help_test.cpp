@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/kit.hpp"
+#include "kit/kit.hpp"
 #include "tests/support/case_name.hpp"
 #include "tests/viewer/section_fixture.hpp"
 

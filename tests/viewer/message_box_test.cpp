@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "platform/console.hpp"
+#include "kit/console.hpp"
+#include "kit/kit.hpp"
+#include "kit/screen.hpp"
 #include "platform/headless/headless.hpp"
-#include "platform/kit.hpp"
-#include "platform/screen.hpp"
 
 namespace {
 

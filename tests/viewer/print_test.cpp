@@ -18,10 +18,10 @@
 #include <vector>
 
 #include "decode/line_table.hpp"
+#include "document/document.hpp"
+#include "kit/kit.hpp"
 #include "platform/headless/headless.hpp"
-#include "platform/kit.hpp"
 #include "platform/output.hpp"
-#include "startup/document.hpp"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "decode/line_table.hpp"
+#include "document/document.hpp"
+#include "kit/screen.hpp"
+#include "kit/text.hpp"
 #include "platform/headless/headless.hpp"
-#include "platform/screen.hpp"
-#include "platform/text.hpp"
-#include "startup/document.hpp"
 #include "viewer/viewer.hpp"
 
 namespace viewer_test {

@@ -1,0 +1,556 @@
+// platform/linux/terminal.cpp - the terminal taken over and given back, and the video memory
+// shown on it.
+//
+// The terminal is known through its terminfo description; the screen writer sends the updates
+// and input.cpp reads keys as raw bytes. Signals are noted by
+// their handlers (a flag and a byte in a pipe) and acted on by HandleSignals outside them; only
+// a crash restores the terminal from inside its handler, with async-signal-safe writes.
+#include "platform/linux/terminal.hpp"
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <initializer_list>
+
+#include "format/cp437.hpp"
+#include "kit/screen.hpp"
+#include "platform/backend.hpp"
+#include "platform/linux/screen_writer.hpp"
+#include "platform/linux/terminfo.hpp"
+#include "platform/system.hpp"
+
+namespace platform::terminal {
+
+namespace {
+
+constexpr char kMouseOn[] = "\x1b[?1003h\x1b[?1006h";
+constexpr char kMouseOff[] = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
+
+struct Session {
+  bool started = false;    // the terminal was taken over once
+  bool active = false;     // the screen and the modes are the program's
+  bool suspended = false;  // given back for a stop; taken again on continue
+  termios original{};
+  termios program{};
+  int colors = 0;
+  bool mouse = false;
+  int rows = kRows;
+  int columns = kColumns;
+  const char* smcup = nullptr;
+  const char* rmcup = nullptr;
+  // The UTF-8 text of each code page 437 glyph.
+  char glyph[256][5] = {};
+  // What the terminal shows now, so that Present only works when something changed.
+  bool repaint = true;
+  bool too_small = false;
+  uint32_t shown_generation = 0;
+  CursorState shown_cursor;
+  ScreenWriter writer;
+};
+Session session_;
+
+// Written by the signal handlers, read outside them.
+volatile sig_atomic_t end_signal_ = 0;
+volatile sig_atomic_t stop_requested_ = 0;
+volatile sig_atomic_t continued_ = 0;
+volatile sig_atomic_t resized_ = 0;
+volatile sig_atomic_t terminal_taken_ = 0;
+// Set with each byte put in the pipe, so that the pipe is only read when a handler has run.
+volatile sig_atomic_t woken_ = 0;
+int wake_pipe_[2] = {-1, -1};
+
+// What a crash writes to give the terminal back: prepared beforehand, since a handler may not
+// expand terminfo strings.
+char emergency_reset_[256];
+size_t emergency_length_ = 0;
+
+// Every signal whose default action ends the program, so that none of them leaves the terminal
+// in the program's modes (SIGKILL cannot be caught; the real-time signals, whose numbers are
+// known only at run time, are end signals too). An end signal comes from outside and is acted
+// on at the next wait, where the terminal is given back in order; a fault comes from the
+// instruction running (or from a sandbox refusing a system call) and is handled in place.
+enum class SignalKind : uint8_t { kEnd, kFault };
+struct EndingSignal {
+  int number;
+  SignalKind kind;
+};
+constexpr EndingSignal kEndingSignals[] = {
+    {SIGHUP, SignalKind::kEnd},    {SIGINT, SignalKind::kEnd},    {SIGQUIT, SignalKind::kEnd},
+    {SIGTERM, SignalKind::kEnd},   {SIGUSR1, SignalKind::kEnd},   {SIGUSR2, SignalKind::kEnd},
+    {SIGPIPE, SignalKind::kEnd},   {SIGALRM, SignalKind::kEnd},   {SIGVTALRM, SignalKind::kEnd},
+    {SIGPROF, SignalKind::kEnd},   {SIGXCPU, SignalKind::kEnd},   {SIGXFSZ, SignalKind::kEnd},
+    {SIGIO, SignalKind::kEnd},
+#ifdef SIGSTKFLT
+    {SIGSTKFLT, SignalKind::kEnd},
+#endif
+#ifdef SIGPWR
+    {SIGPWR, SignalKind::kEnd},
+#endif
+    {SIGSEGV, SignalKind::kFault}, {SIGBUS, SignalKind::kFault},  {SIGFPE, SignalKind::kFault},
+    {SIGILL, SignalKind::kFault},  {SIGABRT, SignalKind::kFault}, {SIGTRAP, SignalKind::kFault},
+    {SIGSYS, SignalKind::kFault},
+};
+constexpr size_t kEndingSignalCount = sizeof kEndingSignals / sizeof kEndingSignals[0];
+struct sigaction previous_fault_[kEndingSignalCount];
+alignas(16) char crash_stack_[64 * 1024];
+
+void WriteAll(const char* bytes, size_t length) {
+  while (length > 0) {
+    ssize_t n = write(STDOUT_FILENO, bytes, length);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes += n;
+    length -= static_cast<size_t>(n);
+  }
+}
+
+void Wake() {
+  const int saved = errno;
+  const char byte = 0;
+  woken_ = 1;
+  if (wake_pipe_[1] >= 0) (void)!write(wake_pipe_[1], &byte, 1);
+  errno = saved;
+}
+
+void EmergencyRestore() {
+  if (!terminal_taken_) return;
+  terminal_taken_ = 0;
+  WriteAll(emergency_reset_, emergency_length_);
+  tcsetattr(STDIN_FILENO, TCSANOW, &session_.original);
+}
+
+void OnEndSignal(int sig) {
+  if (end_signal_ != 0) {
+    // Asked twice: the program is not reaching a wait, so end it from here.
+    EmergencyRestore();
+    signal(sig, SIG_DFL);
+    raise(sig);
+    return;
+  }
+  end_signal_ = sig;
+  Wake();
+}
+
+void OnStop(int) {
+  stop_requested_ = 1;
+  Wake();
+}
+void OnContinue(int) {
+  continued_ = 1;
+  Wake();
+}
+void OnResize(int) {
+  resized_ = 1;
+  Wake();
+}
+
+void OnCrash(int sig) {
+  EmergencyRestore();
+  for (size_t i = 0; i < kEndingSignalCount; ++i) {
+    if (kEndingSignals[i].number != sig) continue;
+    struct sigaction old = previous_fault_[i];
+    if (old.sa_handler == SIG_IGN) old.sa_handler = SIG_DFL;
+    sigaction(sig, &old, nullptr);
+  }
+  // Delivered to the previous handler (the default, or a sanitizer's) when this one returns.
+  raise(sig);
+}
+
+#if defined(__linux__) && defined(__x86_64__) && !defined(__GLIBC__)
+// musl keeps the kernel's first real-time signals (32 to SIGRTMIN - 1) for itself and refuses
+// handlers for them, yet other programs send them (bash's RTMIN is 34, glibc's SIGRTMIN): the
+// static viewer takes them from the kernel itself, gives the terminal back and then dies of the
+// signal, as it would have.
+struct KernelAction {
+  void (*handler)(int);
+  unsigned long flags;
+  void (*restorer)();
+  unsigned long mask;
+};
+constexpr unsigned long kKernelRestorer = 0x04000000;  // SA_RESTORER
+constexpr unsigned long kKernelNoDefer = 0x40000000;   // SA_NODEFER
+
+// The kernel asks for a return path; OnReservedSignal never takes it.
+void NoReturn() {
+  _exit(1);
+}
+
+void OnReservedSignal(int sig) {
+  EmergencyRestore();
+  KernelAction fallback{SIG_DFL, 0, nullptr, 0};
+  syscall(SYS_rt_sigaction, sig, &fallback, nullptr, 8);
+  // Not blocked in here (no defer): sent again, it ends the program at once.
+  kill(getpid(), sig);
+  _exit(128 + sig);
+}
+
+void InstallReservedSignals() {
+  for (int sig = 32; sig < SIGRTMIN; ++sig) {
+    KernelAction action{OnReservedSignal, kKernelNoDefer | kKernelRestorer, NoReturn, 0};
+    KernelAction before{};
+    if (syscall(SYS_rt_sigaction, sig, &action, &before, 8) != 0) continue;
+    // Ignored at start: put back at once. The C library does not let these be blocked, so one
+    // sent in between would end the program; nobody else sends them.
+    if (before.handler == SIG_IGN) syscall(SYS_rt_sigaction, sig, &before, nullptr, 8);
+  }
+}
+#else
+void InstallReservedSignals() {}
+#endif
+
+void Install(int sig, void (*handler)(int), int flags) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = flags;
+  sigaction(sig, &action, nullptr);
+}
+
+// A signal ignored when the program started (nohup, a background job) stays ignored: whoever
+// started it meant that. The handler is set and the old action put back when it was "ignore",
+// one call a signal where asking first would take two; signals are blocked meanwhile, and one
+// that came in between is dropped when "ignore" is back.
+void InstallUnlessIgnored(int sig, void (*handler)(int), int flags) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = flags;
+  struct sigaction before {};
+  if (sigaction(sig, &action, &before) == 0 && before.sa_handler == SIG_IGN)
+    sigaction(sig, &before, nullptr);
+}
+
+void InstallHandlers() {
+  if (pipe(wake_pipe_) == 0) {
+    for (int fd : wake_pipe_) {
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+      fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+  }
+  Install(SIGTSTP, OnStop, SA_RESTART);
+  Install(SIGCONT, OnContinue, SA_RESTART);
+  Install(SIGWINCH, OnResize, SA_RESTART);
+
+  stack_t stack{};
+  stack.ss_sp = crash_stack_;
+  stack.ss_size = sizeof crash_stack_;
+  sigaltstack(&stack, nullptr);
+  sigset_t all, mask;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &mask);
+  for (size_t i = 0; i < kEndingSignalCount; ++i) {
+    const int sig = kEndingSignals[i].number;
+    struct sigaction action {};
+    sigemptyset(&action.sa_mask);
+    if (kEndingSignals[i].kind == SignalKind::kFault) {
+      action.sa_handler = OnCrash;
+      action.sa_flags = SA_ONSTACK;
+      sigaction(sig, &action, &previous_fault_[i]);
+    } else {
+      InstallUnlessIgnored(sig, OnEndSignal, SA_RESTART);
+    }
+  }
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig)
+    InstallUnlessIgnored(sig, OnEndSignal, SA_RESTART);
+  InstallReservedSignals();
+  sigprocmask(SIG_SETMASK, &mask, nullptr);
+}
+
+// A terminfo string, or the fallback where the terminal description has none.
+const char* Capability(const char* name, const char* fallback) {
+  const char* value = TerminfoString(name);
+  return value != nullptr ? value : fallback;
+}
+
+void PrepareEmergencyReset() {
+  emergency_length_ = 0;
+  char region[64] = "";
+  if (const char* csr = Capability("csr", nullptr))
+    std::snprintf(region, sizeof region, "%s", TerminfoExpand(csr, 0, session_.rows - 1));
+  const char* parts[] = {kMouseOff, region, Capability("sgr0", "\x1b[0m"),
+                         Capability("cnorm", "\x1b[?25h"), Capability("rmcup", "")};
+  for (const char* part : parts) {
+    size_t n = std::strlen(part);
+    if (emergency_length_ + n > sizeof emergency_reset_) break;
+    std::memcpy(emergency_reset_ + emergency_length_, part, n);
+    emergency_length_ += n;
+  }
+}
+
+// The glyphs are written in UTF-8; an unset or non-UTF-8 locale falls
+// back to one that every C library of today has.
+void SetUpLocale() {
+  std::setlocale(LC_CTYPE, "");
+  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0) return;
+  for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8"}) {
+    if (std::setlocale(LC_CTYPE, name) != nullptr &&
+        std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0)
+      return;
+  }
+}
+
+bool MouseCapable() {
+  const char* kmous = TerminfoString("kmous");
+  if (kmous != nullptr && kmous[0] != 0) return true;
+  const char* term = std::getenv("TERM");
+  if (term == nullptr) return false;
+  for (const char* prefix : {"xterm", "screen", "tmux", "rxvt"})
+    if (std::strncmp(term, prefix, std::strlen(prefix)) == 0) return true;
+  return false;
+}
+
+void PrepareGlyphs() {
+  const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  for (int b = 0; b < 256; ++b) {
+    char* glyph = session_.glyph[b];
+    const wchar_t wide = static_cast<wchar_t>(Cp437ToUnicode(static_cast<uint8_t>(b)));
+    // A glyph the terminal's character set cannot show in one cell would shift the row.
+    if (utf8 && wcwidth(wide) == 1) {
+      glyph[Cp437ToUtf8(static_cast<uint8_t>(b), glyph)] = 0;
+    } else {
+      glyph[0] = wide >= 0x20 && wide < 0x7F ? static_cast<char>(wide) : '?';
+      glyph[1] = 0;
+    }
+  }
+}
+
+void ApplyProgramModes() {
+  tcsetattr(STDIN_FILENO, TCSADRAIN, &session_.program);
+  if (session_.smcup != nullptr) WriteAll(session_.smcup, std::strlen(session_.smcup));
+  if (session_.mouse) WriteAll(kMouseOn, sizeof kMouseOn - 1);
+  terminal_taken_ = 1;
+}
+
+void TakeSize() {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    session_.rows = size.ws_row;
+    session_.columns = size.ws_col;
+  }
+  session_.writer.SetSize(session_.rows, session_.columns);
+  PrepareEmergencyReset();
+}
+
+void DrawSizeNotice() {
+  char size[64];
+  std::snprintf(size, sizeof size, "(now %d x %d)", session_.columns, session_.rows);
+  const char* notice[] = {"Please make the terminal", "at least 80 x 25", size};
+  session_.writer.Notice(notice, 3);
+}
+
+// After a continue, whether from our own stop or another's: the modes may have been changed
+// and the screen written over, so both are set again.
+void Resume() {
+  if (!session_.started) return;
+  if (session_.suspended) {
+    session_.suspended = false;
+    session_.active = true;
+  }
+  if (!session_.active) return;
+  ApplyProgramModes();
+  TakeSize();
+  session_.repaint = true;
+  backend::Present();
+}
+
+void Suspend() {
+  if (session_.active) {
+    RestoreTerminal();
+    session_.suspended = true;
+  }
+  Install(SIGTSTP, SIG_DFL, 0);
+  raise(SIGTSTP);  // stops here until continued
+  Install(SIGTSTP, OnStop, SA_RESTART);
+  // Taken again here, not only on SIGCONT: a process group without a shell to continue it is
+  // never stopped, and then no SIGCONT comes.
+  continued_ = 0;
+  Resume();
+}
+
+[[noreturn]] void EndOnSignal(int sig) {
+  RestoreTerminal();
+  std::fflush(nullptr);
+  Install(sig, SIG_DFL, 0);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(sig);
+  _exit(128 + sig);
+}
+
+void RestoreAtExit() {
+  RestoreTerminal();
+}
+
+}  // namespace
+
+uint64_t NowMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec / 1000000);
+}
+
+int WakeFd() {
+  return wake_pipe_[0];
+}
+
+void HandleSignals() {
+  if (woken_ && wake_pipe_[0] >= 0) {
+    woken_ = 0;
+    char drain[64];
+    while (read(wake_pipe_[0], drain, sizeof drain) > 0) {
+    }
+  }
+  if (end_signal_ != 0) EndOnSignal(end_signal_);
+  if (stop_requested_) {
+    stop_requested_ = 0;
+    Suspend();
+  }
+  if (continued_) {
+    continued_ = 0;
+    resized_ = 0;
+    Resume();
+  }
+  if (resized_) {
+    resized_ = 0;
+    if (session_.active) {
+      TakeSize();
+      session_.repaint = true;
+      backend::Present();
+    }
+  }
+}
+
+void TerminalLost() {
+  EndOnSignal(SIGHUP);
+}
+
+void RestoreTerminal() {
+  if (!session_.active) return;
+  session_.active = false;
+  terminal_taken_ = 0;
+  if (session_.mouse) WriteAll(kMouseOff, sizeof kMouseOff - 1);
+  session_.writer.Restore();
+  if (session_.rmcup != nullptr) WriteAll(session_.rmcup, std::strlen(session_.rmcup));
+  tcsetattr(STDIN_FILENO, TCSADRAIN, &session_.original);
+  // Whatever is on the terminal when it is taken again is drawn over.
+  session_.repaint = true;
+}
+
+bool MouseReporting() {
+  return session_.mouse;
+}
+
+}  // namespace platform::terminal
+
+namespace platform::backend {
+
+using platform::terminal::session_;
+
+uint8_t StartScreen() {
+  if (session_.started) return 0x07;
+  if (!isatty(STDIN_FILENO)) FailProgram(ENOTTY, "standard input", "not a terminal");
+  if (!isatty(STDOUT_FILENO)) FailProgram(ENOTTY, "standard output", "not a terminal");
+  terminal::SetUpLocale();
+  if (tcgetattr(STDIN_FILENO, &session_.original) != 0)
+    FailProgram(errno, "standard input", nullptr);
+  terminal::InstallHandlers();
+  if (!terminal::LoadTerminfo(STDOUT_FILENO)) {
+    static char message[96];
+    const char* term = std::getenv("TERM");
+    std::snprintf(message, sizeof message, "unknown terminal type \"%.60s\"", term ? term : "");
+    FailProgram(ENOTTY, "TERM", message);
+  }
+  // A terminal without cursor addressing (TERM=dumb) would get a screen of garbage: it is
+  // refused before anything is sent to it.
+  if (terminal::TerminfoString("cup") == nullptr) {
+    static char what[80];
+    const char* term = std::getenv("TERM");
+    std::snprintf(what, sizeof what, "TERM=%.60s", term ? term : "");
+    FailProgram(ENOTTY, what, "this terminal cannot place the cursor");
+  }
+  session_.started = true;
+  session_.active = true;
+
+  // Bytes as they come, no echo, no translation; Ctrl-C, Ctrl-Z and Ctrl-\ stay signals. A line
+  // feed only moves down, so that the writer can start the next row with CR LF.
+  session_.program = session_.original;
+  session_.program.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP);
+  session_.program.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
+  session_.program.c_lflag |= ISIG;
+  session_.program.c_cc[VMIN] = 1;
+  session_.program.c_cc[VTIME] = 0;
+  session_.program.c_oflag &= ~static_cast<tcflag_t>(ONLCR | OCRNL | ONLRET);
+
+  const terminal::TerminalStrings strings = terminal::ReadTerminalStrings();
+  session_.colors = strings.colors;
+  session_.smcup = terminal::Capability("smcup", nullptr);
+  session_.rmcup = terminal::Capability("rmcup", nullptr);
+  session_.mouse = terminal::MouseCapable();
+  terminal::PrepareGlyphs();
+  const char* glyphs[256];
+  for (int b = 0; b < 256; ++b)
+    glyphs[b] = session_.glyph[b];
+  session_.writer.Setup(strings, glyphs, terminal::WriteAll);
+  const int rows = terminal::TerminfoNumber("lines");
+  const int columns = terminal::TerminfoNumber("cols");
+  if (rows > 0) session_.rows = rows;
+  if (columns > 0) session_.columns = columns;
+  terminal::TakeSize();
+  terminal::ApplyProgramModes();
+  std::atexit(terminal::RestoreAtExit);
+  session_.repaint = true;
+  // A PC screen starts in light grey on black, blank.
+  for (int row = 1; row <= kRows; ++row)
+    for (int column = 1; column <= kColumns; ++column)
+      CellAt(column, row) = Cell{' ', 0x07};
+  return 0x07;
+}
+
+bool ColorDisplay() {
+  return session_.colors >= 8;
+}
+
+bool MousePresent() {
+  return session_.mouse;
+}
+
+void Present() {
+  if (!session_.active) return;
+  if (session_.rows < kRows || session_.columns < kColumns) {
+    if (!session_.too_small || session_.repaint) terminal::DrawSizeNotice();
+    session_.too_small = true;
+    session_.repaint = false;
+    return;
+  }
+  const CursorState& cursor = Cursor();
+  const bool cursor_moved = cursor.column != session_.shown_cursor.column ||
+                            cursor.row != session_.shown_cursor.row ||
+                            cursor.shape != session_.shown_cursor.shape;
+  if (!session_.repaint && !session_.too_small && !cursor_moved &&
+      ScreenGeneration() == session_.shown_generation)
+    return;
+  // The terminal may show anything after a resize or a stop: draw all of it afresh.
+  if (session_.repaint || session_.too_small) session_.writer.Forget();
+  const bool hidden = cursor.shape == CursorShape::kHidden || !OnScreen(cursor.column, cursor.row);
+  session_.writer.Present(ScreenCells(), cursor.column, hidden ? 0 : cursor.row);
+  session_.repaint = false;
+  session_.too_small = false;
+  session_.shown_generation = ScreenGeneration();
+  session_.shown_cursor = cursor;
+}
+
+}  // namespace platform::backend
