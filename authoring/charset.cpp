@@ -15,12 +15,11 @@
 #include "authoring/cp437_text.hpp"
 #include "authoring/error.hpp"
 #include "format/cp437.hpp"
+#include "format/format.hpp"
 
 namespace authoring {
 
 namespace {
-
-constexpr uint8_t kEndOfLineByte = 234;
 
 // Characters whose closest form neither decomposition nor the transliterators give.
 struct Form {
@@ -148,7 +147,7 @@ int StorableCp437(uint32_t cp) {
   auto it = known.find(cp);
   if (it != known.end()) return it->second;
   int b = cp < 32 || cp == 127 ? -1 : platform::Cp437FromUnicode(cp);
-  if (b == kEndOfLineByte) b = -1;
+  if (b == format::kEndOfLine) b = -1;
   known.emplace(cp, b);
   return b;
 }

@@ -10,6 +10,7 @@
 
 #include "authoring/error.hpp"
 #include "authoring/strings.hpp"
+#include "format/format.hpp"
 
 namespace authoring {
 
@@ -135,8 +136,9 @@ bool SetSectionKey(ParseState* state, ManifestSection* s, const std::string& key
     } catch (const std::exception&) {
       used = 0;
     }
-    if (used != value.size() || n < 1 || n > 790)
-      return Fail(state, "split-lines is a number 1 to 790, not '" + value + "'");
+    if (used != value.size() || n < 1 || n > format::kMaxLines)
+      return Fail(state, "split-lines is a number 1 to " + std::to_string(format::kMaxLines) +
+                             ", not '" + value + "'");
     s->split_lines = n;
   } else if (key == "encoding") {
     s->encoding = value;
