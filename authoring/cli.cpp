@@ -806,8 +806,15 @@ int RunSelfdoc(const std::vector<std::string>& args, std::ostream& out, std::ost
       if (sub->get_name() == word) return true;
     return false;
   };
+  // The commands a user is shown, in the order of --help (stamp, a build step, is not one).
+  const auto commands = [&app] {
+    std::string list;
+    for (const CLI::App* sub : app.get_subcommands({}))
+      if (!sub->get_group().empty()) list += (list.empty() ? "" : ", ") + sub->get_name();
+    return list;
+  };
   if (!args.empty() && !args[0].empty() && args[0][0] != '-' && !is_command(args[0]))
-    return usage_error("'" + args[0] + "' is not a command (build, inspect, extract, verify)");
+    return usage_error("'" + args[0] + "' is not a command (" + commands() + ")");
   try {
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     app.parse(reversed);
