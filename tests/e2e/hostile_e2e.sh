@@ -112,8 +112,7 @@ check_case_screen() {
 
 case_number=0
 docs="$work/docs"
-"$build/hostile_documents" cases "$stub" "$docs" >"$work/table" ||
-  fail_stop "the document generator failed"
+make_hostile_documents "$stub" "$docs" >"$work/table"
 while IFS=$'\t' read -r case_name expect detail; do
   run_case "$docs/$case_name" "$expect" "$detail"
 done <"$work/table"

@@ -84,7 +84,7 @@ done
 
 # The viewer under the hostile name, with a document that has no sections: one line naming its
 # own file.
-"$build/hostile_documents" cases "$stub" "$work/docs" >/dev/null || fail_stop "the document generator failed"
+make_hostile_documents "$stub" "$work/docs" >/dev/null
 cp "$work/docs/one-count-0" "$work/$hostile" && chmod +x "$work/$hostile"
 start_server
 run_in_pane viewer "$work/run" "$work/$hostile"

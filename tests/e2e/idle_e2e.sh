@@ -19,8 +19,7 @@ if [[ ! -x "$stub" || ! -r /proc/self/stat ]]; then
 fi
 make_work
 start_server
-"$build/hostile_documents" cases "$stub" "$work/docs" >/dev/null ||
-  fail_stop "the document generator failed"
+make_hostile_documents "$stub" "$work/docs" >/dev/null
 export CUPS_SERVER="$work/no-cups-here" PRINTER= LPDEST=
 
 readonly kSeconds=4

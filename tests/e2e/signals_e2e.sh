@@ -23,8 +23,7 @@ make_work
 start_server
 
 # A menu of three sections with printing on (multi-plain): section 1 has 30 lines.
-"$build/hostile_documents" cases "$stub" "$work/docs" >/dev/null ||
-  fail_stop "the document generator failed"
+make_hostile_documents "$stub" "$work/docs" >/dev/null
 doc="$work/docs/multi-plain"
 # No printer: libcups finds no scheduler, so Alt-P says "Printer not ready".
 export CUPS_SERVER="$work/no-cups-here" PRINTER= LPDEST=

@@ -48,6 +48,14 @@ harness_cleanup() {
 }
 trap harness_cleanup EXIT
 
+# The damaged and hostile documents of tests/e2e/hostile_documents.cpp, each the stub with a
+# container appended, written into folder; their table (name, expectation, detail, one case a
+# line) goes to standard output.
+make_hostile_documents() {
+  local stub=$1 folder=$2
+  "$build/hostile_documents" cases "$stub" "$folder" || fail_stop "the document generator failed"
+}
+
 # --- Failures and the verdict.
 fail() {
   echo "$name: FAIL: $*" >&2
