@@ -9,15 +9,15 @@
 # every failure (by default the screen of the pane e2e is shown, when there is one), and
 # on_cleanup, which runs first when the script ends (to stop the servers it started).
 
+# What a script set before sourcing this file stays.
 name=${name:-$(basename "$0" .sh)}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-build=$(cd "${1:-build}" && pwd) || exit 1
-source_dir=$(cd "${2:-$here/../..}" && pwd) || exit 1
-work=""
+build=${build:-$(cd "${1:-build}" && pwd)} || exit 1
+source_dir=${source_dir:-$(cd "${2:-$here/../..}" && pwd)} || exit 1
+work=${work:-}
 failures=0
 socket="selfdoc-$name-$$"
 tmx() { tmux -L "$socket" "$@"; }
-server_started=0
 
 # --- Skips. Exit status 77 tells CTest the script could not run: it shows as skipped, never
 # as passed.
@@ -43,7 +43,7 @@ make_work() {
 }
 harness_cleanup() {
   if declare -F on_cleanup >/dev/null; then on_cleanup || true; fi
-  if ((server_started)); then tmux -L "$socket" kill-server >/dev/null 2>&1 || true; fi
+  tmux -L "$socket" kill-server >/dev/null 2>&1 || true
   if [[ -n "$work" ]]; then rm -rf "$work" 2>/dev/null || true; fi
 }
 trap harness_cleanup EXIT
@@ -62,7 +62,7 @@ fail() {
   failures=$((failures + 1))
   if declare -F on_failure >/dev/null; then
     on_failure
-  elif ((server_started)) && tmx has-session -t e2e 2>/dev/null; then
+  elif tmx has-session -t e2e 2>/dev/null; then
     show_screen e2e
   fi
   return 0
@@ -84,7 +84,6 @@ finish() {
 # --- The private server, with no status line so that a pane has all its rows.
 start_server() {
   tmx -f /dev/null start-server \; set-option -g status off \; set-option -g exit-empty off
-  server_started=1
 }
 
 # A new 80 x 25 session named pane that runs the shell command line with TERM=xterm-256color;
