@@ -4,7 +4,7 @@
 // only by copying an entry in or out, so nothing outside this file holds an address inside it.
 #include "decode/line_table.hpp"
 
-#include "platform/system.hpp"
+#include "platform/platform.hpp"
 
 namespace decode {
 

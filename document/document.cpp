@@ -7,7 +7,7 @@
 #include "document/document.hpp"
 
 #include "decode/decoder.hpp"
-#include "platform/system.hpp"
+#include "platform/platform.hpp"
 
 namespace startup {
 

@@ -10,7 +10,7 @@
 #include "format/format.hpp"
 #include "kit/console.hpp"
 #include "kit/text.hpp"
-#include "platform/files.hpp"
+#include "platform/platform.hpp"
 
 namespace startup {
 

@@ -10,8 +10,7 @@
 #include "format/format.hpp"
 #include "kit/console.hpp"
 #include "kit/kit.hpp"
-#include "platform/files.hpp"
-#include "platform/system.hpp"
+#include "platform/platform.hpp"
 #include "viewer/message_box.hpp"
 
 namespace startup {

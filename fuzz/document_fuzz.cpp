@@ -21,8 +21,8 @@
 #include "fuzz/fuzz_file.hpp"
 #include "kit/kit.hpp"
 #include "menu/pick_list.hpp"
-#include "platform/files.hpp"
 #include "platform/headless/headless.hpp"
+#include "platform/platform.hpp"
 #include "startup/run_sequence.hpp"
 
 namespace {

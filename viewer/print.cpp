@@ -11,9 +11,8 @@
 #include "document/document.hpp"
 #include "kit/console.hpp"
 #include "kit/kit.hpp"
-#include "platform/files.hpp"
-#include "platform/output.hpp"
-#include "platform/printer.hpp"
+#include "kit/output.hpp"
+#include "platform/platform.hpp"
 #include "viewer/message_box.hpp"
 
 namespace viewer {

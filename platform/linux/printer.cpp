@@ -35,8 +35,7 @@
 #include "platform/linux/cups/ipp.hpp"
 #include "platform/linux/cups/job_options.hpp"
 #include "platform/linux/cups/print_stream.hpp"
-#include "platform/printer.hpp"
-#include "platform/system.hpp"
+#include "platform/platform.hpp"
 
 namespace platform {
 

@@ -9,9 +9,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "kit/screen.hpp"
 #include "platform/linux/colors.hpp"
 #include "platform/linux/param_string.hpp"
+#include "platform/platform.hpp"
 
 namespace platform::terminal {
 

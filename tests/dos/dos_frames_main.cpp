@@ -18,7 +18,7 @@
 #include "kit/screen.hpp"
 #include "menu/pick_list.hpp"
 #include "platform/headless/headless.hpp"
-#include "platform/system.hpp"
+#include "platform/platform.hpp"
 #include "startup/run_sequence.hpp"
 
 namespace {
