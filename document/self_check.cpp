@@ -11,7 +11,6 @@
 #include "kit/console.hpp"
 #include "kit/kit.hpp"
 #include "platform/platform.hpp"
-#include "viewer/message_box.hpp"
 
 namespace startup {
 
@@ -84,7 +83,7 @@ void SelfCheck(const char* program_path, bool quiet, bool on_screen) {
     platform::OpenWindow(20, 10, 60, 14, 14, 1, platform::kFrameDouble);
     platform::WriteCentered(20, 60, 11, 14, 1, "Performing Virus check on ");
     platform::WriteCentered(20, 60, 12, 14, 1, name);
-    viewer::TimedWait(kProgressWaitMs);
+    platform::TimedWait(kProgressWaitMs);
   }
 
   CheckedFile f{program_path, {}};
@@ -113,7 +112,7 @@ void SelfCheck(const char* program_path, bool quiet, bool on_screen) {
 
   if (!quiet) {
     platform::WriteCentered(20, 60, 13, 14, 1, "Passed.. program clear.");
-    viewer::TimedWait(kProgressWaitMs);
+    platform::TimedWait(kProgressWaitMs);
     platform::CloseWindow();
   }
   platform::NormalVideo();
@@ -122,7 +121,7 @@ void SelfCheck(const char* program_path, bool quiet, bool on_screen) {
 }
 
 void FailureScreen(platform::TextView name) {
-  viewer::SetTextColors(7, 0);
+  platform::SetTextColors(7, 0);
   platform::ClearScreen();
   platform::CursorOff();
   platform::Text<48> message(name);
@@ -133,7 +132,7 @@ void FailureScreen(platform::TextView name) {
   platform::WriteAt(14, 11, 14, 4, "The program may have been accidentally corrupted, or");
   platform::WriteAt(14, 12, 14, 4, "it may have been infected by a computer virus.");
   platform::WriteAt(14, 13, 14, 4, "Please run your Anti-virus program to check your PC.");
-  viewer::TimedWait(kFailureWaitMs);
+  platform::TimedWait(kFailureWaitMs);
   platform::CloseWindow();
   platform::CursorOn();
   platform::NormalVideo();

@@ -10,6 +10,8 @@ namespace platform {
 namespace {
 ColorPair normal_colors_ = {7, 0};
 ColorPair text_colors_ = {7, 0};
+
+constexpr int32_t kStepMs = 100;
 }  // namespace
 
 void SetUpConsole() {
@@ -39,6 +41,10 @@ void SetTextBackground(int bg) {
 }
 void NormalVideo() {
   text_colors_ = normal_colors_;
+}
+void SetTextColors(int fg, int bg) {
+  SetTextColor(fg);
+  SetTextBackground(bg);
 }
 
 bool ReadInputLine(String* line) {
@@ -104,6 +110,26 @@ void Delay(int32_t milliseconds) {
 
 void ResetMouse() {
   RestartMouse();
+}
+
+void TimedWait(int32_t ms) {
+  ResetMouse();
+  const int32_t steps = ms / kStepMs;
+  int32_t counter = 1;
+  while (counter < steps) {
+    Delay(kStepMs);
+    ++counter;
+    // The buttons' present state is read, not their presses: a button held down ends the wait.
+    if (MousePresent() && MouseButtons() != 0) {
+      counter = steps;
+      ResetMouse();
+    }
+    if (KeyWaiting()) {
+      counter = steps;
+      // The key that ends the wait is consumed, so that the next reader does not act on it.
+      GetKey();
+    }
+  }
 }
 
 }  // namespace platform
