@@ -220,7 +220,6 @@ bool PrinterReady();
 int StartPrintJob();
 int SendToPrinter(const uint8_t* bytes, uint32_t count);
 int FinishPrintJob();
-void AbandonPrintJob();
 const char* PrinterError();
 
 // ---------------------------------------------------------------------------------------------

@@ -70,10 +70,6 @@ namespace {
 
 }  // namespace
 
-void StartProgram() {
-  StartOnScreen(0);
-}
-
 void StartProgram(int argc, const char* const* argv) {
   platform::SetProgramName(argc > 0 ? argv[0] : nullptr);
   StartOptions options;

@@ -61,8 +61,6 @@ int FinishPrintJob() {
   return 0;
 }
 
-void AbandonPrintJob() {}
-
 const char* PrinterError() {
   return error_;
 }

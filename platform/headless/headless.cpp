@@ -484,9 +484,6 @@ int FinishPrintJob() {
   return 0;
 }
 
-void AbandonPrintJob() {
-  headless::S().job_open = false;
-}
 const char* PrinterError() {
   return headless::S().printer_error.c_str();
 }

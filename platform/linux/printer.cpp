@@ -588,12 +588,6 @@ int FinishPrintJob() {
   return SubmitJob(job_, count) ? 0 : 1;
 }
 
-void AbandonPrintJob() {
-  PrinterState& p = P();
-  p.job_open = false;
-  p.job_length = 0;
-}
-
 const char* PrinterError() {
   return P().error.text;
 }

@@ -449,10 +449,6 @@ void RestoreTerminal() {
   session_.repaint = true;
 }
 
-bool MouseReporting() {
-  return session_.mouse;
-}
-
 }  // namespace platform::terminal
 
 namespace platform {
