@@ -16,9 +16,6 @@ namespace startup {
 
 namespace {
 
-using format::kLastBlockFromEnd;
-using format::kTrailerSize;
-constexpr uint32_t kBlockSize = format::kChecksumBlockSize;
 constexpr int32_t kProgressWaitMs = 1000;
 constexpr int32_t kFailureWaitMs = 10000;
 
@@ -48,7 +45,7 @@ uint32_t SizeOf(const CheckedFile& f) {
   const int error = platform::FileSize(f.file, &size);
   if (error != 0) FailOn(f, error);
   // Shorter than this, the last block would begin before the file does.
-  if (size < kLastBlockFromEnd)
+  if (size < format::kLastBlockFromEnd)
     platform::FailProgram(platform::ShortReadError(), f.path,
                           "the file is too short to hold a checksum");
   return size;
@@ -76,7 +73,7 @@ platform::Text<kShownNameMax> ShownName(const char* path) {
 void SelfCheck(const char* program_path, bool quiet, bool on_screen) {
   platform::ClearScreen();
   platform::CursorOff();
-  auto* buffer = static_cast<uint8_t*>(platform::AllocateBlock(kBlockSize));
+  auto* buffer = static_cast<uint8_t*>(platform::AllocateBlock(format::kChecksumBlockSize));
   const platform::Text<kShownNameMax> name = ShownName(program_path);
 
   if (!quiet) {
@@ -91,13 +88,13 @@ void SelfCheck(const char* program_path, bool quiet, bool on_screen) {
   if (error != 0) FailOn(f, error);
 
   uint32_t size = SizeOf(f);
-  ReadExactly(f, size - kTrailerSize, buffer, kTrailerSize);
+  ReadExactly(f, size - format::kTrailerSize, buffer, format::kTrailerSize);
   const uint32_t expected = format::U32At(buffer);
 
-  ReadExactly(f, 0, buffer, kBlockSize);
+  ReadExactly(f, 0, buffer, format::kChecksumBlockSize);
   uint32_t sum = format::SumBlock(buffer);
   size = SizeOf(f);
-  ReadExactly(f, size - kLastBlockFromEnd, buffer, kBlockSize);
+  ReadExactly(f, size - format::kLastBlockFromEnd, buffer, format::kChecksumBlockSize);
   sum += format::SumBlock(buffer);
 
   error = platform::CloseFile(&f.file);
