@@ -5,7 +5,7 @@ downwards, and no text of the tree names a file that is gone.
 The core (the folders cmake/core.cmake lists, and the seam's header platform/platform.hpp, not
 its backends) must build where there is no C++ library beyond the freestanding headers: no
 strings, containers, streams, smart pointers, exceptions, RTTI or heap. A file includes only the
-headers of its own layer and of the layers below it (LAYERS below), but for the
+headers of its own layer and of the layers below it (LAYERS, docs/architecture.md), but for the
 few EXCEPTIONS named below. An end-to-end script that skips must exit 77, not 0. Any other file
 may name a path of the tree (`viewer/find.cpp`, `scripts/fuzz.sh`, `format/cp437` for a module);
 that path must exist, so that a rename or a removal cannot leave comments and documents pointing
@@ -43,13 +43,15 @@ CORE_FOLDERS = core_folders()
 # the core and the headless backend it previews documents on. Tests, fuzz targets and benchmarks
 # sit on top and may include anything; so do the files of no layer (scripts, the include shim).
 SEAM = "platform/platform.hpp"
-CORE_LAYERS = (CORE_FOLDERS[0], "seam") + CORE_FOLDERS[1:]
+if CORE_FOLDERS[0] != "format":
+    sys.exit("lint: cmake/core.cmake must list format, the ground floor, first")
+CORE_LAYERS = ("format", "seam") + CORE_FOLDERS[1:]
 LAYERS = {name: set(CORE_LAYERS[:i]) for i, name in enumerate(CORE_LAYERS)}
+# What a backend sees, a new one too: it needs no entry here.
+BACKEND = {"format", "seam"}
 LAYERS.update({
-    "platform/posix": {"format", "seam"},
-    "platform/linux": {"format", "seam", "platform/posix"},
-    "platform/dos": {"format", "seam"},
-    "platform/headless": {"format", "seam", "kit", "platform/posix"},
+    "platform/linux": BACKEND | {"platform/posix"},
+    "platform/headless": BACKEND | {"kit", "platform/posix"},
     "authoring": set(CORE_LAYERS) | {"platform/headless"},
 })
 
@@ -184,7 +186,7 @@ def check_layers(relative, text, used, findings):
         if not include or not os.path.exists(os.path.join(ROOT, include.group(1))):
             continue
         target = layer_of(include.group(1))
-        if target is None or target == layer or target in LAYERS[layer]:
+        if target is None or target == layer or target in LAYERS.get(layer, BACKEND):
             continue
         if (name, include.group(1)) in EXCEPTIONS:
             used.add((name, include.group(1)))
