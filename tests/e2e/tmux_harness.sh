@@ -48,6 +48,8 @@ harness_cleanup() {
 }
 trap harness_cleanup EXIT
 
+# --- Documents several scripts share.
+
 # The damaged and hostile documents of tests/e2e/hostile_documents.cpp, each the stub with a
 # container appended, written into folder; their table (name, expectation, detail, one case a
 # line) goes to standard output.
