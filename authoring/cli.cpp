@@ -27,6 +27,7 @@
 #include "authoring/escape.hpp"
 #include "authoring/extract_all.hpp"
 #include "authoring/files.hpp"
+#include "authoring/html_target.hpp"
 #include "authoring/manifest.hpp"
 #include "authoring/markdown.hpp"
 #include "authoring/output_file.hpp"
@@ -194,8 +195,9 @@ std::vector<Input> CollectInputs(const BuildOptions& o, const Manifest* manifest
 
 // The viewer stub as the build leaves it: stamped after linking with its own size, so that a
 // document appended to it begins at the stamped DocumentOffset.
-Bytes ReadStub(const std::string& stub_path) {
-  Bytes stub = ReadDocumentFile(stub_path);
+// A web stub gives the module its page carries, and the page in *page.
+Bytes ReadStub(const std::string& stub_path, Bytes* page = nullptr) {
+  Bytes stub = ReadDocumentFile(stub_path, page);
   int found = 0;
   std::optional<size_t> stamp = FindOffsetStamp(stub, stub.size(), &found);
   if (!stamp)
@@ -519,13 +521,18 @@ void WriteBuiltDocument(const BuildOptions& o, const DocumentSettings& document,
   if (stub_path.empty())
     throw Error(std::string("no viewer stub for ") + target->name + " (" + target->file +
                 ") beside the tool or in ../lib/selfdoc; give --stub PATH");
-  Bytes stub = ReadStub(stub_path);
+  Bytes stub_page;
+  Bytes stub = ReadStub(stub_path, &stub_page);
+  if (o.target == kHtmlTarget && stub_page.empty())
+    throw Error(stub_path, 0, 0, "not a web stub (no page); --target html needs selfdoc-html.html");
   if (dos) {
     CheckDosStub(stub, stub_path);
     const std::string warning = DosNameWarning(o.output);
     if (!warning.empty()) err << "selfdoc: warning: " << warning << "\n";
   }
   Bytes file = WriteDocument(stub, document, sections);
+  // A web stub makes a page that carries the document's image.
+  if (!stub_page.empty()) file = PageWithImage(stub_page, file, stub_path);
   std::vector<SourceFile> sources;
   for (const Input& in : inputs)
     sources.push_back({in.path, "an input"});
@@ -654,8 +661,11 @@ int Extract(const ReadOptions& o, std::ostream& out, std::ostream& err) {
 }
 
 int Stamp(const std::string& path, const std::string& hashes) {
-  Bytes file = ReadDocumentFile(path);
+  Bytes page;
+  Bytes file = ReadDocumentFile(path, &page);
   StampOffset(&file, path);
+  // A web stub's module is stamped inside its page.
+  if (!page.empty()) file = PageWithImage(page, file, path, false);
   // The stub is stamped in place: it is its own output.
   std::ostringstream unused;
   WriteOutputFile(path, std::string(file.begin(), file.end()), OutputKind::kProgram, {}, unused);

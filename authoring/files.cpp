@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "authoring/error.hpp"
+#include "authoring/html_target.hpp"
 
 namespace authoring {
 
@@ -94,7 +95,7 @@ void ReadFileInPieces(const std::string& path,
   ReadPieces(fd, path, kTextFileLimit, take);
 }
 
-Bytes ReadDocumentFile(const std::string& path) {
+Bytes ReadDocumentFile(const std::string& path, Bytes* page) {
   struct stat st;
   int fd = OpenForReading(path, false, &st);
   if (!S_ISREG(st.st_mode)) {
@@ -102,7 +103,12 @@ Bytes ReadDocumentFile(const std::string& path) {
     throw Error(path, 0, 0, "is not a regular file");
   }
   std::string bytes = ReadToEnd(fd, path, kDocumentFileLimit);
-  return Bytes(bytes.begin(), bytes.end());
+  Bytes file(bytes.begin(), bytes.end());
+  if (page != nullptr) page->clear();
+  if (!IsHtmlPage(file)) return file;
+  Bytes image = ImageOfPage(file, path);
+  if (page != nullptr) *page = std::move(file);
+  return image;
 }
 
 }  // namespace authoring

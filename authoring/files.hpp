@@ -27,7 +27,8 @@ void ReadFileInPieces(const std::string& path,
 constexpr uint64_t kDocumentFileLimit = 64u << 20;
 
 // Reads a document or stub file: only a regular file, of at most kDocumentFileLimit bytes;
-// anything else throws Error naming the path.
-Bytes ReadDocumentFile(const std::string& path);
+// anything else throws Error naming the path. A web page gives the image it carries, and the
+// page itself in *page when asked (page is left empty for any other file).
+Bytes ReadDocumentFile(const std::string& path, Bytes* page = nullptr);
 
 }  // namespace authoring

@@ -14,6 +14,7 @@
 
 #include "authoring/error.hpp"
 #include "authoring/files.hpp"
+#include "authoring/html_target.hpp"
 #include "document/document_offset.hpp"
 
 namespace authoring {
@@ -101,8 +102,10 @@ std::vector<KnownStub> ReadStubHashes(const std::string& path) {
 
 void RecordStubHash(const std::string& stub_path, const Bytes& stub,
                     const std::string& table_path) {
-  std::optional<size_t> stamp = FindOffsetStamp(stub, stub.size());
-  StubIdentity id = stamp ? ReadStubIdentity(stub, *stamp) : StubIdentity{};
+  // A web stub names itself inside the module its page carries.
+  const Bytes image = IsHtmlPage(stub) ? ImageOfPage(stub, stub_path) : stub;
+  std::optional<size_t> stamp = FindOffsetStamp(image, image.size());
+  StubIdentity id = stamp ? ReadStubIdentity(image, *stamp) : StubIdentity{};
   const std::string target = id.present ? id.target : "unknown";
   const std::string file = fs::path(stub_path).filename().string();
   const std::string table = !table_path.empty()

@@ -22,6 +22,7 @@ const TargetStub kTargets[] = {
     {"linux-x86_64", "selfdoc-viewer"},
     {"linux-aarch64", "selfdoc-viewer-aarch64"},
     {"dos", "selfdoc-dos.exe"},
+    {"html", "selfdoc-html.html"},
 };
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "authoring/error.hpp"
 #include "authoring/escape.hpp"
 #include "authoring/files.hpp"
+#include "authoring/html_target.hpp"
 #include "authoring/stub_hashes.hpp"
 
 namespace authoring {
@@ -44,15 +45,18 @@ struct ProgramPart {
   std::string why;  // why it is not genuine, when it is not
 };
 
+// page: the web page that carries file as its image, or empty. Its program part is the stub
+// page, script and module together, so that a changed script is no genuine viewer either.
 ProgramPart CheckProgramPart(const Bytes& file, const ParsedDocument& d,
-                             const std::string& tool_path) {
+                             const std::string& tool_path, const Bytes& page) {
   ProgramPart p;
   if (d.offset == 0 || d.offset > file.size()) {
     p.why = "no program part was found";
     return p;
   }
   p.size = d.offset;
-  p.sha256 = Sha256Hex(file.data(), d.offset);
+  p.sha256 = page.empty() ? Sha256Hex(file.data(), d.offset)
+                          : Sha256Hex(page.data(), PageBytesFor(page, d.offset));
   Bytes program(file.begin(), file.begin() + d.offset);
   std::optional<size_t> stamp = FindOffsetStamp(program, program.size());
   if (stamp) p.claims = ReadStubIdentity(program, *stamp);
@@ -81,9 +85,10 @@ std::string Claim(const StubIdentity& id) {
 
 int VerifyDocument(const std::string& path, std::optional<uint32_t> offset, bool json,
                    const std::string& tool_path, std::ostream& out) {
-  const Bytes file = ReadDocumentFile(path);
+  Bytes page;
+  const Bytes file = ReadDocumentFile(path, &page);
   const ParsedDocument d = ParseDocument(file, offset);
-  const ProgramPart program = CheckProgramPart(file, d, tool_path);
+  const ProgramPart program = CheckProgramPart(file, d, tool_path, page);
   int lines = 0;
   bool decoded_to_end = d.readable;
   for (const ParsedSection& s : d.sections) {

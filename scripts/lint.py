@@ -62,6 +62,7 @@ EXCEPTIONS = {
     # are written by portable code, so they are declared with it rather than in the seam.
     ("platform/linux/terminal.cpp", "kit/screen.hpp"),
     ("platform/dos/video.cpp", "kit/screen.hpp"),
+    ("platform/browser/screen.cpp", "kit/screen.hpp"),
     # The DOS screen starts with the cursor where the BIOS had it, placed on the screen as the
     # kit places every cursor (PlaceCursor).
     ("platform/dos/video.cpp", "kit/kit.hpp"),
