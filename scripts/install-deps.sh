@@ -9,6 +9,8 @@ packages=(
   cups cups-client tmux help2man file dpkg-dev python3 cups-filters less
   libvterm-dev libicu-dev libcmark-dev libutf8proc-dev libssl-dev nlohmann-json3-dev
   musl-tools g++-aarch64-linux-gnu qemu-user-static dosbox
+  # The web stub (wasm-ld, wasm-opt) and its tests in a real browser, with a fixed font.
+  lld binaryen chromium fonts-dejavu-core
   # The texts scripts/real-texts.sh builds: their manual pages, documentation and licences.
   man-db groff-base base-files coreutils tar grep sed findutils bash less openssh-client dpkg
 )

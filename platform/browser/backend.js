@@ -151,7 +151,7 @@ function placeCursor() {
   cursorBox.style.height = Math.max(1, ch * 0.12) / ratio + "px";
 }
 
-function show(bytes, column, row) {
+function show(bytes, column, row, shown) {
   for (let i = 0; i < 2000; ++i) {
     if (bytes[2 * i] === cells[2 * i] && bytes[2 * i + 1] === cells[2 * i + 1]) continue;
     cells[2 * i] = bytes[2 * i];
@@ -165,7 +165,7 @@ function show(bytes, column, row) {
     rows[r].dirty = false;
     rows[r].textContent = cp437(cells.subarray(r * 160, r * 160 + 160).filter((_, j) => j % 2 === 0));
   }
-  cursor = [column, row || 1, row ? 1 : 0];
+  cursor = [column, row, shown];
   placeCursor();
 }
 
@@ -273,7 +273,7 @@ function run(text) {
     return e[0] * 256 + e[1];
   };
   const env = {
-    present: (p, column, row) => { if (!text) show(bytes(p, 4000), column, row); },
+    present: (p, column, row, shown) => { if (!text) show(bytes(p, 4000), column, row, shown); },
     wait_event: waiting(() => {
       if (test) {
         const f = new Uint8Array(4004);
@@ -324,7 +324,8 @@ function run(text) {
     print_begin: () => { printing = []; },
     print_write: (p, n) => { printing.push(...bytes(p, n)); },
     print_end: () => {
-      const pages = cp437(printing.filter((b) => b !== 13)).split("\f");
+      const pages = Array.from(printing.filter((b) => b !== 13),
+        (b) => (b === 10 ? "\n" : b === 12 ? "\f" : CP437[b])).join("").split("\f");
       if (pages.length > 1 && pages[pages.length - 1] === "") pages.pop();
       const out = $("print");
       out.replaceChildren(...pages.map((page) => {

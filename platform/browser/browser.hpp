@@ -13,8 +13,8 @@
 namespace browser {
 
 extern "C" {
-// Shows the 4000 bytes of cells (character, attribute) and the cursor (hidden when row is 0).
-SELFDOC_IMPORT("present") void Show(const void* cells, int column, int row);
+// Shows the 4000 bytes of cells (character, attribute) and the cursor, shown or hidden.
+SELFDOC_IMPORT("present") void Show(const void* cells, int column, int row, int shown);
 // The next event as kind * 256 + code (platform::InputEvent); waits for one when none is queued.
 SELFDOC_IMPORT("wait_event") int WaitForEvent();
 SELFDOC_IMPORT("key_waiting") int KeyWaiting();

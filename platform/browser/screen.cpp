@@ -28,8 +28,8 @@ bool MouseInstalled() {
 
 void Present() {
   const CursorState& cursor = Cursor();
-  const bool hidden = cursor.shape == CursorShape::kHidden;
-  browser::Show(ScreenCells(), cursor.column, hidden ? 0 : cursor.row);
+  browser::Show(ScreenCells(), cursor.column, cursor.row,
+                cursor.shape == CursorShape::kHidden ? 0 : 1);
 }
 
 InputEvent WaitEvent() {

@@ -2,10 +2,11 @@
 //
 // Runs a document file through the core as the DOS test stub does, with the same key file and
 // writing the same frames file (docs/dos-testing.md), so that a test can compare the two byte
-// for byte. Usage: dos_frames [--mono] [--short-memory] DOCUMENT KEYS FRAMES (--mono: a
-// monochrome display, as DOSBox's Hercules machine; --short-memory: less free memory than the
-// program needs); the exit code is printed on standard output. Files written by print
-// to disk land in the current directory, as in DOSBox's C:.
+// for byte. Usage: dos_frames [--mono] [--short-memory] [--printer] DOCUMENT KEYS FRAMES (--mono:
+// a monochrome display, as DOSBox's Hercules machine; --short-memory: less free memory than the
+// program needs; --printer: a printer ready, as a web page's print dialog always is); the exit
+// code is printed on standard output. Files written by print to disk land in the current
+// directory, as in DOSBox's C:. The web page's tests run the image of a page through it.
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -48,12 +49,15 @@ bool StampedOffset(const std::vector<uint8_t>& file, uint32_t* offset) {
 int main(int argc, char** argv) {
   bool mono = false;
   bool short_memory = false;
+  bool printer = false;
   for (; argc > 1 && argv[1][0] == '-'; --argc, ++argv) {
     if (std::strcmp(argv[1], "--mono") == 0) mono = true;
     if (std::strcmp(argv[1], "--short-memory") == 0) short_memory = true;
+    if (std::strcmp(argv[1], "--printer") == 0) printer = true;
   }
   if (argc != 4) {
-    std::fprintf(stderr, "usage: dos_frames [--mono] [--short-memory] DOCUMENT KEYS FRAMES\n");
+    std::fprintf(stderr,
+                 "usage: dos_frames [--mono] [--short-memory] [--printer] DOCUMENT KEYS FRAMES\n");
     return 2;
   }
   uint32_t offset = 0;
@@ -70,8 +74,8 @@ int main(int argc, char** argv) {
 
   headless::Reset();
   headless::SetProgramPath(argv[1]);
-  // DOSBox has no printer on LPT1.
-  headless::SetPrinterReady(false);
+  // DOSBox has no printer on LPT1; a web page always has the print dialog (--printer).
+  headless::SetPrinterReady(printer);
   headless::SetColorDisplay(!mono);
   if (short_memory) headless::SetLargestFreeBlock(8000);
   for (size_t i = 0; i + 1 < keys.size(); i += 2) {
