@@ -241,8 +241,14 @@ canvas.addEventListener("touchend", (e) => {
   touch = null;
   e.preventDefault();
 });
-for (const b of document.querySelectorAll("#keys button"))
-  b.addEventListener("click", () => push(0, +b.dataset.key));
+// A button clicked or tapped gives the keyboard back to the screen; one pressed from the
+// keyboard keeps it, so that Tab and Enter go on working.
+for (const b of document.querySelectorAll("#keys button")) {
+  b.addEventListener("click", (e) => {
+    push(0, +b.dataset.key);
+    if (e.detail) canvas.focus();
+  });
+}
 
 // ---- a run of the module: the page's screen, or (text) standard output collected
 let module = null;

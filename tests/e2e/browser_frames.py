@@ -293,9 +293,68 @@ def run_cases(r, build, source, stub_size):
     if got != section.replace(b"\n", b"\r\n"):
         r.fail("print to disk", "OUT.TXT is not section 3 in UTF-8 with CR LF (%d bytes)" % len(got))
 
+    live_input(r, one, words)
     screenshot_checks(r, guide, source)
     damaged_wait(r, damaged)
     tool_checks(r, guide)
+
+
+def live_input(r, one, words):
+    """The reader's own keys, wheel and on-screen buttons, as the browser delivers them."""
+    r.open_page(one, None)
+    b = r.browser
+    status = "document.getElementById('text').children[24].textContent"
+    b.wait_for(status + ".startsWith(' Top= 1/100')")
+
+    def press(key, code, vk, modifiers=0, text=None):
+        b.page("Input.dispatchKeyEvent", type="keyDown", key=key, code=code,
+               windowsVirtualKeyCode=vk, modifiers=modifiers, **({"text": text} if text else {}))
+        b.page("Input.dispatchKeyEvent", type="keyUp", key=key, code=code,
+               windowsVirtualKeyCode=vk, modifiers=modifiers)
+
+    def expect(case, prefix):
+        try:
+            b.wait_for(status + ".startsWith(%r)" % prefix, timeout=10)
+        except RuntimeError:
+            r.fail("live input", "after %s the status line reads %r" % (case, b.evaluate(status)))
+
+    press("ArrowDown", "ArrowDown", 40)
+    expect("Down", " Top= 2/100")
+    press("End", "End", 35)
+    expect("End", " Top= 77/100")
+    x, y = b.evaluate("(() => { const c = document.getElementById('screen')"
+                      ".getBoundingClientRect(); return [c.left + c.width / 2,"
+                      " c.top + c.height / 2]; })()")
+    b.page("Input.dispatchMouseEvent", type="mouseWheel", x=x, y=y, deltaX=0, deltaY=-16)
+    expect("the wheel up", " Top= 76/100")
+    bx, by = b.evaluate("(() => { const e = document.querySelector('button[data-key=\"201\"]')"
+                        ".getBoundingClientRect(); return [e.left + e.width / 2,"
+                        " e.top + e.height / 2]; })()")
+    for kind in ("mousePressed", "mouseReleased"):
+        b.page("Input.dispatchMouseEvent", type=kind, x=bx, y=by, button="left", clickCount=1)
+    expect("the PgUp button", " Top= 52/100")
+    # Alt-D and a name typed: the section is downloaded under that name.
+    press("d", "KeyD", 68, modifiers=1)
+    b.wait_for("document.getElementById('text').children[19].textContent"
+               ".startsWith('Filename : ')", timeout=10)
+    for c in "w.txt":
+        press(c, "Key" + c.upper() if c.isalpha() else "Period",
+              ord(c.upper()) if c.isalpha() else 190, text=c)
+    press("Enter", "Enter", 13, text="\r")
+    got = r.download("w.txt") or b""
+    want = "".join(w + "\r\n" for w in words).encode()
+    if got != want:
+        r.fail("live input", "the download w.txt is not the section (%d bytes)" % len(got))
+    # Save as text: the document's text as the viewer writes it to a file.
+    b.evaluate("document.getElementById('save').click()")
+    saved = r.download("MANUAL.txt") or b""
+    if "".join(w + "\n" for w in words).encode() not in saved:
+        r.fail("save as text", "MANUAL.txt does not hold the text (%d bytes)" % len(saved))
+    press("Escape", "Escape", 27)
+    try:
+        b.wait_for("selfdocTest.exit !== undefined", timeout=10)
+    except RuntimeError:
+        r.fail("live input", "Esc did not end the document")
 
 
 def screenshot_checks(r, guide, source):
