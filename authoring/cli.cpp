@@ -229,9 +229,12 @@ std::string StubLine(const std::string& tool_path, const TargetStub& target, boo
     return is_default ? text + "; build needs --stub PATH" : text;
   }
   try {
-    Bytes stub = ReadStub(stub_path);
-    return text + Escaped(stub_path) + " (" + std::to_string(stub.size()) +
-           " bytes, DocumentOffset " + std::to_string(stub.size()) + ")";
+    // A web stub's page is larger than its module, the program part its DocumentOffset counts.
+    Bytes page;
+    Bytes stub = ReadStub(stub_path, &page);
+    return text + Escaped(stub_path) + " (" +
+           std::to_string(page.empty() ? stub.size() : page.size()) + " bytes, DocumentOffset " +
+           std::to_string(stub.size()) + ")";
   } catch (const Error& error) {
     return text + "unusable: " + Escaped(error.what());
   }

@@ -2,9 +2,9 @@
 //
 // The core (the folders cmake/core.cmake lists) is written once and reaches the machine only
 // through the functions below; each backend, one folder under platform/ (linux/, dos/,
-// headless/), defines every one of them, and the build links the core with exactly one backend.
-// Nothing here is portable code: what the core provides itself, for every backend alike (the
-// video memory, the program's name, the encoding of text), is declared by the kit's headers.
+// browser/, headless/), defines every one of them, and the build links the core with exactly one
+// backend. Nothing here is portable code: what the core provides itself, for every backend alike
+// (the video memory, the program's name, the encoding of text), is declared by the kit's headers.
 //
 // The types are the seam's own vocabulary (screen cells, key codes, events, files, blocks), so
 // that a backend includes this header and format/ and needs nothing of the core above them.
