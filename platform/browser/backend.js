@@ -246,7 +246,7 @@ canvas.addEventListener("touchend", (e) => {
 for (const b of document.querySelectorAll("#keys button")) {
   b.addEventListener("click", (e) => {
     push(0, +b.dataset.key);
-    if (e.detail) canvas.focus();
+    if (e.detail) $("wrap").focus();
   });
 }
 
@@ -382,18 +382,21 @@ $("save").addEventListener("click", (e) => {
   run(true).then((output) => download(fileName.replace(/\.html?$/i, "") + ".txt", output));
 });
 
+function failed(e) {
+  $("ended").hidden = false;
+  $("again").hidden = !module;
+  $("message").textContent = "The document cannot be shown: " + e;
+}
+
 function start() {
   if (test) test.started = performance.now();
-  canvas.focus();
-  run(false).catch((e) => {
-    $("ended").hidden = false;
-    $("message").textContent = String(e);
-  });
+  $("wrap").focus();
+  run(false).catch(failed);
 }
 window.addEventListener("resize", layout);
 layout();
 WebAssembly.compile(image.subarray(0, PROGRAM_SIZE)).then((m) => {
   module = m;
   start();
-});
+}, failed);
 });

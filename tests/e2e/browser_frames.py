@@ -320,11 +320,18 @@ def live_input(r, one, words):
 
     press("ArrowDown", "ArrowDown", 40)
     expect("Down", " Top= 2/100")
+    # A swipe up by three rows scrolls three lines on.
+    x, y, row = b.evaluate("(() => { const c = document.getElementById('screen')"
+                           ".getBoundingClientRect(); return [c.left + c.width / 2,"
+                           " c.top + c.height / 2, c.height / 25]; })()")
+    b.page("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": x, "y": y}])
+    for step in range(1, 7):
+        b.page("Input.dispatchTouchEvent", type="touchMove",
+               touchPoints=[{"x": x, "y": y - step * row / 2}])
+    b.page("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+    expect("a swipe up", " Top= 5/100")
     press("End", "End", 35)
     expect("End", " Top= 77/100")
-    x, y = b.evaluate("(() => { const c = document.getElementById('screen')"
-                      ".getBoundingClientRect(); return [c.left + c.width / 2,"
-                      " c.top + c.height / 2]; })()")
     b.page("Input.dispatchMouseEvent", type="mouseWheel", x=x, y=y, deltaX=0, deltaY=-16)
     expect("the wheel up", " Top= 76/100")
     bx, by = b.evaluate("(() => { const e = document.querySelector('button[data-key=\"201\"]')"
