@@ -526,8 +526,13 @@ void WriteBuiltDocument(const BuildOptions& o, const DocumentSettings& document,
                 ") beside the tool or in ../lib/selfdoc; give --stub PATH");
   Bytes stub_page;
   Bytes stub = ReadStub(stub_path, &stub_page);
-  if (o.target == kHtmlTarget && stub_page.empty())
-    throw Error(stub_path, 0, 0, "not a web stub (no page); --target html needs selfdoc-html.html");
+  if (o.target == kHtmlTarget) {
+    if (stub_page.empty())
+      throw Error(stub_path, 0, 0,
+                  "not a web stub (no page); --target html needs selfdoc-html.html");
+    const std::string warning = HtmlNameWarning(o.output);
+    if (!warning.empty()) err << "selfdoc: warning: " << Escaped(warning) << "\n";
+  }
   if (dos) {
     CheckDosStub(stub, stub_path);
     const std::string warning = DosNameWarning(o.output);

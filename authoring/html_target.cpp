@@ -4,6 +4,8 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
+#include <cctype>
+#include <filesystem>
 #include <string_view>
 
 #include "authoring/error.hpp"
@@ -66,6 +68,15 @@ Bytes PageWithImage(const Bytes& stub_page, const Bytes& image, const std::strin
   page.resize(at + static_cast<size_t>(n));
   if (closed) page.insert(page.end(), kTail.begin(), kTail.end());
   return page;
+}
+
+std::string HtmlNameWarning(const std::string& output) {
+  std::string extension = std::filesystem::path(output).extension().string();
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (output == "-" || extension == ".html" || extension == ".htm") return "";
+  return "'" + output + "' does not end in .html: a browser opens a file from the disk as a " +
+         "page only by that name";
 }
 
 size_t PageBytesFor(const Bytes& page, size_t program_size) {

@@ -28,4 +28,8 @@ Bytes PageWithImage(const Bytes& stub_page, const Bytes& image, const std::strin
 // the stub page it was made with.
 size_t PageBytesFor(const Bytes& page, size_t program_size);
 
+// Browsers open a file from the disk as a page only by its extension: empty when output ends in
+// .html or .htm (or is standard output), else the warning.
+std::string HtmlNameWarning(const std::string& output);
+
 }  // namespace authoring

@@ -339,8 +339,7 @@ function run(text) {
         pre.textContent = page;
         return pre;
       }));
-      if (test) (test.prints = test.prints || []).push(pages.join("\f"));
-      else setTimeout(() => window.print(), 0);
+      setTimeout(() => window.print(), 0);
       printing = null;
     },
     output: (p, n) => { output.push(bytes(p, n).slice()); },

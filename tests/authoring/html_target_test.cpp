@@ -107,6 +107,15 @@ TEST_F(HtmlTargetTest, ChangedBase64IsRefusedNotMisread) {
   EXPECT_NE(err.find("not whole base64"), std::string::npos) << err;
 }
 
+TEST_F(HtmlTargetTest, WarnsOfANameNoBrowserOpensAsAPage) {
+  ASSERT_EQ(Run({"build", "--target", "html", "-o", dir_ / "M.HTM", dir_ / "intro.txt"}), 0);
+  EXPECT_EQ(err, "");
+  ASSERT_EQ(Run({"build", "--target", "html", "-o", dir_ / "manual", dir_ / "intro.txt"}), 0);
+  EXPECT_NE(err.find("warning: '" + std::string(dir_ / "manual") + "' does not end in .html"),
+            std::string::npos)
+      << err;
+}
+
 TEST_F(HtmlTargetTest, RefusesAStubThatIsNoPage) {
   EXPECT_EQ(Run({"build", "--target", "html", "--stub", dir_ / "selfdoc-viewer", "-o",
                  dir_ / "m.html", dir_ / "intro.txt"}),

@@ -131,8 +131,12 @@ class Runner:
         setting = "{}" if script is None else "{keys: '%s'}" % base64.b64encode(script).decode()
         b = self.browser
         b.page("Page.navigate", url="about:blank")
+        # The print dialog is replaced by a record of the pages it would print.
         added = b.page("Page.addScriptToEvaluateOnNewDocument",
-                       source="window.selfdocTest = %s;" % setting)["identifier"]
+                       source="window.selfdocTest = %s; window.print = () =>"
+                       " (selfdocTest.prints = selfdocTest.prints || []).push([...document"
+                       ".querySelectorAll('#print pre')].map((p) => p.textContent)"
+                       ".join('\\f'));" % setting)["identifier"]
         b.page("Page.navigate", url="file://" + page)
         b.page("Page.removeScriptToEvaluateOnNewDocument", identifier=added)
 
@@ -230,7 +234,14 @@ def run_cases(r, build, source, stub_size):
               keys(DOWN, MOUSE_DOWN, PGDN, END, HOME, UP, "F") + line("needle") +
               keys("N") + keys("G") + line("12") + keys("G") + line("$1F") +
               keys(F1, "x", "M", "P", "x", "M", "m", "Q"), 0, check=one_checks)
-    # P printed the screen's lines: the print dialog has them, one a line.
+    # P printed the screen's lines: the print dialog has them, one a line, and shows them alone.
+    r.browser.wait_for("selfdocTest.prints")
+    r.browser.page("Emulation.setEmulatedMedia", media="print")
+    shown = r.browser.evaluate("[getComputedStyle(document.getElementById('print')).display,"
+                               " getComputedStyle(document.getElementById('box')).display]")
+    r.browser.page("Emulation.setEmulatedMedia", media="")
+    if shown != ["block", "none"]:
+        r.fail("print screen", "printed, the page shows the text and the screen as %s" % shown)
     prints = r.browser.evaluate("selfdocTest.prints || []")
     printed = prints[0].split("\n") if prints else []
     first = int(printed[0].split()[1]) if printed and printed[0].startswith("Line ") else 0
