@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -30,6 +31,7 @@
 #include "authoring/manifest.hpp"
 #include "authoring/markdown.hpp"
 #include "authoring/output_file.hpp"
+#include "authoring/pc_target.hpp"
 #include "authoring/preview.hpp"
 #include "authoring/split.hpp"
 #include "authoring/stub_hashes.hpp"
@@ -195,21 +197,30 @@ std::vector<Input> CollectInputs(const BuildOptions& o, const Manifest* manifest
 // document appended to it begins at the stamped DocumentOffset.
 Bytes ReadStub(const std::string& stub_path) {
   Bytes stub = ReadDocumentFile(stub_path);
-  int found = 0;
-  std::optional<size_t> stamp = FindOffsetStamp(stub, stub.size(), &found);
-  if (!stamp)
-    throw Error(stub_path, 0, 0,
-                found == 0 ? "not a viewer stub (no DocumentOffset stamp)"
-                           : "not a plain viewer stub (the DocumentOffset stamp occurs " +
-                                 std::to_string(found) + " times)");
-  uint32_t stamped = 0;
-  for (int i = 3; i >= 0; --i)
-    stamped = stamped << 8 | stub[*stamp + i];
-  if (stamped != stub.size())
+  // A stub for any PC holds two programs, each with its stamp: both must give the stub's size.
+  std::vector<size_t> stamps;
+  const uint8_t* m = format::kDocumentOffsetMarker;
+  for (auto hit = stub.begin();
+       (hit = std::search(hit, stub.end(), m, m + format::kDocumentOffsetMarkerSize)) != stub.end();
+       ++hit) {
+    const size_t at = static_cast<size_t>(hit - stub.begin()) + format::kDocumentOffsetMarkerSize;
+    if (at + 4 <= stub.size()) stamps.push_back(at);
+  }
+  if (stamps.empty()) throw Error(stub_path, 0, 0, "not a viewer stub (no DocumentOffset stamp)");
+  for (size_t stamp : stamps) {
+    uint32_t stamped = 0;
+    for (int i = 3; i >= 0; --i)
+      stamped = stamped << 8 | stub[stamp + static_cast<size_t>(i)];
+    if (stamped == stub.size()) continue;
+    if (stamps.size() > 2)
+      throw Error(stub_path, 0, 0,
+                  "not a plain viewer stub (the DocumentOffset stamp occurs " +
+                      std::to_string(stamps.size()) + " times)");
     throw Error(stub_path, 0, 0,
                 "its stamped DocumentOffset is " + std::to_string(stamped) + " but it has " +
                     std::to_string(stub.size()) +
                     " bytes (not stamped after linking, or it already carries a document)");
+  }
   return stub;
 }
 
@@ -509,17 +520,24 @@ void WriteBuiltDocument(const BuildOptions& o, const DocumentSettings& document,
   const TargetStub* target = o.target.empty() ? &DefaultTarget() : FindTarget(o.target);
   if (target == nullptr)
     throw Error("--target: '" + o.target + "' is not a target (" + TargetNames() + ")");
-  const bool dos = o.target == kDosTarget;
   std::string stub_path = o.stub.empty() ? FindStub(tool_path, *target) : o.stub;
   if (stub_path.empty())
     throw Error(std::string("no viewer stub for ") + target->name + " (" + target->file +
                 ") beside the tool or in ../lib/selfdoc; give --stub PATH");
   Bytes stub = ReadStub(stub_path);
-  if (dos) {
+  std::string warning;
+  if (target->name == std::string(kDosTarget)) {
     CheckDosStub(stub, stub_path);
-    const std::string warning = DosNameWarning(o.output);
-    if (!warning.empty()) err << "selfdoc: warning: " << warning << "\n";
+    warning = DosNameWarning(o.output);
+  } else if (target->name == std::string(kWindowsTarget)) {
+    CheckWindowsStub(stub, stub_path);
+    warning = WindowsNameWarning(o.output);
+  } else if (target->name == std::string(kPcTarget)) {
+    CheckPcStub(stub, stub_path);
+    // DOS asks more of the name than Windows does.
+    warning = DosNameWarning(o.output);
   }
+  if (!warning.empty() && o.output != "-") err << "selfdoc: warning: " << warning << "\n";
   Bytes file = WriteDocument(stub, document, sections);
   std::vector<SourceFile> sources;
   for (const Input& in : inputs)
@@ -578,6 +596,10 @@ int Inspect(const ReadOptions& o, std::ostream& out) {
   if (d.offset_stamped || o.offset)
     out << "DocumentOffset: " << d.offset
         << (d.offset_stamped ? " (stamped in the stub)" : " (given)") << "\n";
+  const Bytes program = ReadDocumentFile(o.file);
+  if (d.offset != 0 && d.offset <= program.size())
+    out << "program: " << ProgramKindName(KindOfProgram(program, d.offset)) << ", target "
+        << StubTarget(program, d.offset) << "\n";
   if (d.section_count != 0) {
     out << "layout: " << (d.section_count == 1 ? "one section" : "several sections") << "\n";
     out << "SectionCount: " << int{d.section_count} << "\n";
@@ -648,6 +670,19 @@ int Extract(const ReadOptions& o, std::ostream& out, std::ostream& err) {
   return kExitOk;
 }
 
+// The stub for any PC, made of the two stamped stubs, stamped and recorded as genuine.
+int Combine(const std::string& windows_path, const std::string& dos_path, const std::string& output,
+            const std::string& hashes) {
+  const Bytes windows = ReadStub(windows_path);
+  const Bytes dos = ReadStub(dos_path);
+  Bytes file = CombineStubs(windows, windows_path, dos, dos_path);
+  std::ostringstream unused;
+  WriteOutputFile(output, std::string(file.begin(), file.end()), OutputKind::kProgram,
+                  {{windows_path, "the Windows stub"}, {dos_path, "the DOS stub"}}, unused);
+  RecordStubHash(output, file, hashes, kPcTarget);
+  return kExitOk;
+}
+
 int Stamp(const std::string& path, const std::string& hashes) {
   Bytes file = ReadDocumentFile(path);
   StampOffset(&file, path);
@@ -695,7 +730,9 @@ int RunSelfdoc(const std::vector<std::string>& args, std::ostream& out, std::ost
   b->add_option("--target", build.target,
                 "the machines the document runs on: " + TargetNames() +
                     " (default: " + DefaultTarget().name +
-                    ", this machine's; dos: the stub selfdoc-dos.exe, the output named NAME.EXE)");
+                    ", this machine's; dos: the stub selfdoc-dos.exe, the output named NAME.EXE; "
+                    "windows-x86_64: selfdoc-windows.exe, the output named NAME.exe; pc: one "
+                    "file for MS-DOS and Windows, selfdoc-pc.exe, the output named NAME.EXE)");
   b->add_option("--manifest", build.manifest, "an INI file of document and section settings");
   b->add_option("--title", build.title, "the document title (at most 60 characters)");
   b->add_option("--title-colors", build.title_colors,
@@ -786,6 +823,17 @@ int RunSelfdoc(const std::vector<std::string>& args, std::ostream& out, std::ost
                 "the table of genuine stubs to record it in (default: selfdoc-stubs.sha256 "
                 "beside it)");
 
+  std::string combine_windows, combine_dos, combine_output, combine_hashes;
+  CLI::App* c = app.add_subcommand(
+      "combine", "Make the stub for any PC: a Windows stub with a DOS stub behind it.");
+  c->group("");  // a build step, not for users
+  c->add_option("WINDOWS", combine_windows, "the stamped Windows stub")->required();
+  c->add_option("DOS", combine_dos, "the stamped DOS stub")->required();
+  c->add_option("-o,--output", combine_output, "the combined stub to write")->required();
+  c->add_option("--hashes", combine_hashes,
+                "the table of genuine stubs to record it in (default: selfdoc-stubs.sha256 "
+                "beside it)");
+
   const auto usage_error = [&err](const std::string& message) {
     err << "selfdoc: " << EscapedMessage(message) << "\n";
     err << "selfdoc: run 'selfdoc --help' (or 'selfdoc COMMAND --help') for the usage\n";
@@ -819,6 +867,7 @@ int RunSelfdoc(const std::vector<std::string>& args, std::ostream& out, std::ost
     if (v->parsed()) return VerifyDocument(verify.file, verify.offset, verify.json, tool_path, out);
     if (p->parsed()) return RunPreview(preview, out, err);
     if (s->parsed()) return Stamp(stamp_path, stamp_hashes);
+    if (c->parsed()) return Combine(combine_windows, combine_dos, combine_output, combine_hashes);
   } catch (const Error& error) {
     // Every message is escaped whole as it is printed: names, titles and values from outside
     // reach the terminal only as visible escapes.

@@ -392,7 +392,8 @@ TEST_F(SelfdocTest, TargetsAndTheirStubs) {
   EXPECT_NE(x86.err.find("no viewer stub for linux-x86_64"), std::string::npos) << x86.err;
   Result bad = Run({"build", "--target", "dos9", "-o", dir_ / "x", text}, tool);
   EXPECT_EQ(bad.code, authoring::kExitError);
-  EXPECT_NE(bad.err.find("--target: 'dos9' is not a target (linux-x86_64, linux-aarch64, dos)"),
+  EXPECT_NE(bad.err.find("--target: 'dos9' is not a target (linux-x86_64, linux-aarch64, dos, "
+                         "windows-x86_64, pc)"),
             std::string::npos)
       << bad.err;
 }
