@@ -243,6 +243,11 @@ def shipping_cases(r, guide_texts):
         code, out, _ = r.run_wine_piped(doc, ["--version"])
         if code != 0 or b"windows-x86_64" not in out:
             r.fail(target + " --version", "exit %d, %r" % (code, out[:80]))
+        # The command line as Windows passes it, split by the stub itself: an argument with a
+        # blank and quotes in it reaches the viewer whole.
+        code, _, err = r.run_wine_piped(doc, ['say "hi" there'])
+        if code != 2 or b"""MANUAL.EXE: unknown argument 'say "hi" there'""" not in err:
+            r.fail(target + " arguments", "exit %d, stderr %r" % (code, err[:160]))
         damaged = os.path.join(r.work, "damaged-%s.exe" % target)
         shutil.copy(doc, damaged)
         damage(damaged, 100)
@@ -250,6 +255,19 @@ def shipping_cases(r, guide_texts):
         if code != 202 or b"has failed the self-verification test" not in err or out:
             r.fail(target + " damaged text", "exit %d, stdout %r, stderr %r" %
                    (code, out[:40], err[:120]))
+
+
+def section_case(r):
+    # --section N --text: the one section's text, as selfdoc extract --section N gives it.
+    parts = [r.text("part%d.txt" % i, ["Part %d" % i, "of two"]) for i in (1, 2)]
+    doc = os.path.join(r.work, "two.exe")
+    subprocess.run([r.tool, "build", "--target", "windows-x86_64", "-o", doc, *parts],
+                   check=True, stderr=subprocess.DEVNULL)
+    expected = subprocess.run([r.tool, "extract", "--section", "2", doc], check=True,
+                              capture_output=True).stdout
+    code, out, err = r.run_wine_piped(doc, ["--section", "2", "--text"])
+    if code != 0 or out != expected.replace(b"\n", b"\r\n"):
+        r.fail("--section 2", "exit %d, %r instead of %r (%r)" % (code, out, expected, err[:100]))
 
 
 def main():
@@ -264,6 +282,7 @@ def main():
             r.fail("stub size", "selfdoc-windows.exe has %d bytes, more than 48 KiB" % stub_size)
         guide_texts = frame_cases(r)
         shipping_cases(r, guide_texts)
+        section_case(r)
     finally:
         r.close()
     if r.failures == 0:
