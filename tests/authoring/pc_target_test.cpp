@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "authoring/cli.hpp"
+#include "authoring/document_json.hpp"
 #include "authoring/dos_target.hpp"
 #include "tests/authoring/test_files.hpp"
 
@@ -160,7 +161,13 @@ TEST(KindOfProgram, TellsElfMzPeAndTheCombinedFileApart) {
     EXPECT_EQ(authoring::KindOfProgram(c.file, c.file.size()), c.kind);
     EXPECT_EQ(authoring::ProgramKindName(c.kind), c.name);
   }
-  EXPECT_EQ(authoring::WindowsMachine(FakeWindowsStub()), "windows-x86_64");
+  // inspect's target: the PE header's machine, or pc for the combined file.
+  Bytes i686 = FakeWindowsStub();
+  Put16(&i686, 0x84, 0x14C);
+  EXPECT_EQ(authoring::StubTarget(FakeWindowsStub(), 1208), "windows-x86_64");
+  EXPECT_EQ(authoring::StubTarget(i686, 1208), "windows-i686");
+  EXPECT_EQ(authoring::StubTarget(pc, static_cast<uint32_t>(pc.size())), "pc");
+  EXPECT_EQ(authoring::StubTarget(FakeDosStub(), 500), "dos");
 }
 
 TEST(WindowsNameWarning, OnlyANameEndingInExe) {
