@@ -537,7 +537,7 @@ void WriteBuiltDocument(const BuildOptions& o, const DocumentSettings& document,
     // DOS asks more of the name than Windows does.
     warning = DosNameWarning(o.output);
   }
-  if (!warning.empty() && o.output != "-") err << "selfdoc: warning: " << warning << "\n";
+  if (!warning.empty()) err << "selfdoc: warning: " << warning << "\n";
   Bytes file = WriteDocument(stub, document, sections);
   std::vector<SourceFile> sources;
   for (const Input& in : inputs)
