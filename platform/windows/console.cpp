@@ -63,6 +63,7 @@ void RestoreConsole() {
 namespace platform {
 
 uint8_t StartScreen() {
+  if (screen_ != INVALID_HANDLE_VALUE) return kStartAttribute;
   input_ = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                        nullptr, OPEN_EXISTING, 0, nullptr);
   original_ = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,

@@ -32,6 +32,38 @@ struct WidePath {
       : ok(path != nullptr && windows::WidePath(path, chars, windows::kWidePathCapacity)) {}
 };
 
+char Upper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// A name Windows takes for a device in every folder, with any extension: CON, PRN, AUX, NUL,
+// COM1 to COM9 and LPT1 to LPT9 (and the console's CONIN$ and CONOUT$), or a path in the
+// device namespace (\\.\ or \\?\). Writing there would not make a file.
+bool IsDeviceName(const char* path) {
+  if (path[0] == '\\' && path[1] == '\\' && (path[2] == '.' || path[2] == '?')) return true;
+  const char* name = path;
+  for (const char* p = path; *p != 0; ++p)
+    if (*p == '/' || *p == '\\' || *p == ':') name = p + 1;
+  char base[8];
+  int n = 0;
+  for (; name[n] != 0 && name[n] != '.' && name[n] != ' '; ++n) {
+    if (n == 7) return false;
+    base[n] = Upper(name[n]);
+  }
+  base[n] = 0;
+  const auto is = [&base](const char* device) {
+    int i = 0;
+    while (device[i] != 0 && base[i] == device[i])
+      ++i;
+    return device[i] == 0 && base[i] == 0;
+  };
+  if (is("CON") || is("PRN") || is("AUX") || is("NUL") || is("CONIN$") || is("CONOUT$"))
+    return true;
+  const bool port = (base[0] == 'C' && base[1] == 'O' && base[2] == 'M') ||
+                    (base[0] == 'L' && base[1] == 'P' && base[2] == 'T');
+  return n == 4 && port && base[3] >= '1' && base[3] <= '9';
+}
+
 DWORD Attributes(const char* name) {
   if (name == nullptr || name[0] == 0) return INVALID_FILE_ATTRIBUTES;
   const WidePath wide(name);
@@ -148,10 +180,12 @@ int EraseFile(const char* path) {
 }
 
 bool FileExists(const char* name) {
+  if (name != nullptr && name[0] != 0 && IsDeviceName(name)) return true;
   return Attributes(name) != INVALID_FILE_ATTRIBUTES;
 }
 
 EntryKind KindOfEntry(const char* name) {
+  if (name != nullptr && name[0] != 0 && IsDeviceName(name)) return EntryKind::kOther;
   const DWORD attributes = Attributes(name);
   if (attributes == INVALID_FILE_ATTRIBUTES) return EntryKind::kNone;
   const DWORD other =
@@ -162,6 +196,7 @@ EntryKind KindOfEntry(const char* name) {
 int CreateReplacement(const char* path, File* file) {
   if (replacement_.open) return ERROR_BUSY;
   if (path == nullptr || path[0] == 0) return ERROR_INVALID_NAME;
+  if (IsDeviceName(path)) return ERROR_ACCESS_DENIED;
   if (!windows::WidePath(path, replacement_.target, windows::kWidePathCapacity))
     return ERROR_FILENAME_EXCED_RANGE;
   const DWORD attributes = GetFileAttributesW(replacement_.target);

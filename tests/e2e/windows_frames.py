@@ -222,6 +222,17 @@ def frame_cases(r):
     empty = r.doc("empty.exe", [guide_texts[0]])
     with_section_count(empty, test_stub, 0)
     r.compare3("SectionCount 0", empty, b"", 201)
+    # Windows' device names are no files: print to disk refuses them as it refuses a device
+    # on Linux, and writes nothing.
+    for device in ("NUL", "lpt1.txt", "Con"):
+        folder, code, _ = r.run_wine(one, keys(ALT_D) + line(device) + keys(" ", "Q"))
+        frames = frames_of(read(os.path.join(folder, "FRAMES.BIN")) or b"")
+        shown = any("Not a plain file: " + device in row_text(f, row)
+                    for f in frames for row in range(1, 26))
+        made = [f for f in os.listdir(folder) if f not in ("MANUAL.EXE", "KEYS.BIN", "FRAMES.BIN")]
+        if code != 0 or not shown or made:
+            r.fail("device name " + device, "exit %s, message %s, files made %s" %
+                   (code, "shown" if shown else "not shown", made))
     return guide_texts
 
 
