@@ -101,14 +101,8 @@ std::vector<KnownStub> ReadStubHashes(const std::string& path) {
 
 void RecordStubHash(const std::string& stub_path, const Bytes& stub, const std::string& table_path,
                     const std::string& given_target) {
-  std::optional<size_t> stamp = FindOffsetStamp(stub, stub.size());
-  if (!stamp) {
-    // Two stamps: the first program's identity gives the version.
-    const uint8_t* m = format::kDocumentOffsetMarker;
-    auto hit = std::search(stub.begin(), stub.end(), m, m + format::kDocumentOffsetMarkerSize);
-    if (hit != stub.end())
-      stamp = static_cast<size_t>(hit - stub.begin()) + format::kDocumentOffsetMarkerSize;
-  }
+  // With two stamps (the stub for any PC) the first program's identity gives the version.
+  std::optional<size_t> stamp = FirstOffsetStamp(stub);
   StubIdentity id = stamp ? ReadStubIdentity(stub, *stamp) : StubIdentity{};
   const std::string target = !given_target.empty() ? given_target
                              : id.present          ? id.target

@@ -231,6 +231,11 @@ TEST_F(PcTargetTest, EachTargetTakesItsOwnStub) {
     EXPECT_NE(output.find("DocumentOffset: " + std::to_string(stub.size())), std::string::npos)
         << output;
     EXPECT_NE(output.find(std::string(", target ") + c.target + "\n"), std::string::npos) << output;
+    // preview and extract find the document behind the first of the stamps.
+    ASSERT_EQ(Run({"preview", dir_ / "MANUAL.EXE", "--screen", "0"}), 0) << err;
+    EXPECT_EQ(output.substr(0, 9), "Welcome.\n");
+    ASSERT_EQ(Run({"extract", dir_ / "MANUAL.EXE"}), 0) << err;
+    EXPECT_EQ(output, "Welcome.\n");
   }
 }
 
