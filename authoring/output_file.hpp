@@ -35,9 +35,13 @@ void WriteOutputFile(const std::string& name, const std::string& bytes, OutputKi
 
 // A temporary file that becomes path on Commit, or goes away: when the object is destroyed
 // uncommitted, and when SIGINT, SIGTERM or SIGHUP ends the program meanwhile. One at a time.
+// It is made in the folder of the name as typed (or the folder given as a descriptor, where it
+// becomes base), and renamed in that folder, so that no link swapped in meanwhile is followed.
 class PendingFile {
  public:
   PendingFile(const std::string& path, mode_t mode);
+  // name is for messages; folder stays the caller's.
+  PendingFile(const std::string& name, int folder, const std::string& base, mode_t mode);
   ~PendingFile();
   PendingFile(const PendingFile&) = delete;
   PendingFile& operator=(const PendingFile&) = delete;
@@ -45,8 +49,9 @@ class PendingFile {
   // Gives the file the owner and group of the one it replaces, where that is allowed.
   void KeepOwner(uid_t owner, gid_t group);
   void Write(const std::string& bytes);
-  // Puts the file under path; throws Error (and removes it) when that fails.
-  void Commit();
+  // Puts the file under path; throws Error (and removes it) when that fails. With only_new,
+  // an entry of that name that appeared meanwhile is not replaced.
+  void Commit(bool only_new = false);
   const std::string& temp_path() const { return temp_; }
 
  private:
@@ -54,7 +59,9 @@ class PendingFile {
   void Discard();
 
   std::string path_;
-  std::string temp_;
+  std::string base_;
+  std::string temp_;  // in folder_
+  int folder_ = -1;
   int fd_ = -1;
 };
 

@@ -44,8 +44,11 @@ EntryKind KindOfEntry(const char* name);
 // Writing a file whole or not at all, one at a time. CreateReplacement opens a new file that
 // takes the bytes in place of path; CommitReplacement closes it and puts it under path, replacing
 // a file of that name; DiscardReplacement (also done by a failing commit) removes it and leaves
-// path as it was. An existing path that may not be written (a read-only file, a directory) is
-// refused by CreateReplacement and not touched.
+// path as it was. An existing path that may not be written (a read-only file, a directory, a
+// link, which is never followed) is refused by CreateReplacement and not touched; a device or a
+// pipe is written to in place, never emptied, and one without a reader is refused at once. What
+// is decided on is the entry itself, and what is written is that entry: one swapped in after the
+// caller's own look is refused, or replaced by the rename without being written through.
 int CreateReplacement(const char* path, File* file);
 int CommitReplacement(File* file);
 void DiscardReplacement(File* file);

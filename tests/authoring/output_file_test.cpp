@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -296,6 +298,48 @@ TEST_F(OutputFileTest, APipeIsWrittenToNotReplaced) {
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
     EXPECT_TRUE(fs::is_symlink(dir_ / "link"));
     ExpectNames({"stub", "in.txt", "m.ini", "pipe", "link"});
+  }
+}
+
+// A socket takes the document as a listener reads it, also when its name is longer than a
+// socket address holds (it is reached through the object the name led to); it stays a socket.
+TEST_F(OutputFileTest, ASocketIsWrittenToNotReplaced) {
+  const std::string folder = dir_ / std::string(120, 'f');
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  for (const std::string& name : {dir_ / "sock", folder + "/sock"}) {
+    SCOPED_TRACE(name.size());
+    const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    // Bound from inside its folder, since the whole name does not fit an address.
+    const std::string base = name.substr(name.rfind('/') + 1);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, base.c_str(), base.size() + 1);
+    char here[4096];
+    ASSERT_NE(getcwd(here, sizeof here), nullptr);
+    ASSERT_EQ(chdir(name.substr(0, name.rfind('/')).c_str()), 0);
+    const int bound = bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ASSERT_EQ(chdir(here), 0);
+    ASSERT_EQ(bound, 0) << std::strerror(errno);
+    ASSERT_EQ(listen(listener, 1), 0);
+    std::string got;
+    std::thread reader([&] {
+      const int peer = accept(listener, nullptr, nullptr);
+      char buffer[4096];
+      ssize_t n;
+      while (peer >= 0 && (n = read(peer, buffer, sizeof buffer)) > 0)
+        got.append(buffer, static_cast<size_t>(n));
+      if (peer >= 0) close(peer);
+    });
+    Outcome r = Build({"-o", name, dir_ / "in.txt"});
+    if (r.code != 0) shutdown(listener, SHUT_RDWR);
+    reader.join();
+    close(listener);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(got, document_);
+    struct stat st;
+    ASSERT_EQ(lstat(name.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISSOCK(st.st_mode));
   }
 }
 
