@@ -31,6 +31,8 @@ int CreateFile(const char* path, File* file);
 // The error CreateFile gives for a name that is taken.
 bool NameTaken(int error);
 int WriteBytes(File file, const void* bytes, uint32_t count);
+// The name of the file CreateFile made last is erased only where that file was made and only
+// while it is that file; someone else's entry put under the name meanwhile is left alone.
 int EraseFile(const char* path);
 
 // A directory entry of that name exists, whatever its kind or attributes.

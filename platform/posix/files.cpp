@@ -88,9 +88,73 @@ int CloseFile(File* file) {
   return result;
 }
 
+namespace {
+
+bool SameObject(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino &&
+         (a.st_mode & S_IFMT) == (b.st_mode & S_IFMT);
+}
+
+// The folder of path and the name in it: "a/b/c" is "a/b" and "c", "c" is "." and "c".
+int OpenFolder(const char* path, char (&base)[NAME_MAX + 1]) {
+  const char* slash = ::strrchr(path, '/');
+  const char* name = slash == nullptr ? path : slash + 1;
+  if (name[0] == 0) return -EISDIR;  // "dir/" names a directory
+  if (::snprintf(base, sizeof base, "%s", name) >= int{sizeof base}) return -ENAMETOOLONG;
+  char folder[PATH_MAX];
+  if (slash == nullptr) {
+    ::snprintf(folder, sizeof folder, ".");
+  } else if (slash == path) {
+    ::snprintf(folder, sizeof folder, "/");
+  } else if (::snprintf(folder, sizeof folder, "%.*s", static_cast<int>(slash - path), path) >=
+             int{sizeof folder}) {
+    return -ENAMETOOLONG;
+  }
+  const int fd = ::open(folder, O_PATH | O_DIRECTORY | O_CLOEXEC);
+  return fd >= 0 ? fd : -errno;
+}
+
+// The file CreateFile made last, for EraseFile: the folder it was made in, its name there and
+// its identity, so that the name is erased only in that folder and only while it is that file
+// (a folder of the name swapped for a link meanwhile cannot have another file erased). All
+// zero when there is none.
+struct Created {
+  bool set;
+  int folder;
+  dev_t device;
+  ino_t inode;
+  char base[NAME_MAX + 1];
+  char path[PATH_MAX];
+};
+Created created_;
+
+void ForgetCreated() {
+  if (created_.set) ::close(created_.folder);
+  created_ = Created{};
+}
+
+}  // namespace
+
 int CreateFile(const char* path, File* file) {
-  int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return errno;
+  Created c{};
+  if (::snprintf(c.path, sizeof c.path, "%s", path) >= int{sizeof c.path}) return ENAMETOOLONG;
+  const int folder = OpenFolder(path, c.base);
+  if (folder < 0) return -folder;
+  const int fd =
+      ::openat(folder, c.base, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  struct stat st;
+  if (fd < 0 || ::fstat(fd, &st) != 0) {
+    const int error = errno;
+    if (fd >= 0) ::close(fd);
+    ::close(folder);
+    return error;
+  }
+  ForgetCreated();
+  c.set = true;
+  c.folder = folder;
+  c.device = st.st_dev;
+  c.inode = st.st_ino;
+  created_ = c;
   file->handle = fd;
   return 0;
 }
@@ -118,7 +182,17 @@ int WriteBytes(File file, const void* bytes, uint32_t count) {
 }
 
 int EraseFile(const char* path) {
-  return ::unlink(path) == 0 ? 0 : errno;
+  if (!created_.set || ::strcmp(path, created_.path) != 0) return ::unlink(path) == 0 ? 0 : errno;
+  struct stat st;
+  int error = 0;
+  if (::fstatat(created_.folder, created_.base, &st, AT_SYMLINK_NOFOLLOW) != 0)
+    error = errno;
+  else if (st.st_dev != created_.device || st.st_ino != created_.inode)
+    error = ESTALE;  // someone else's entry by now: left alone
+  else if (::unlinkat(created_.folder, created_.base, 0) != 0)
+    error = errno;
+  ForgetCreated();
+  return error;
 }
 
 bool FileExists(const char* name) {
@@ -155,11 +229,6 @@ void ForgetReplacement(File* file) {
   file->handle = -1;
 }
 
-bool SameObject(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino &&
-         (a.st_mode & S_IFMT) == (b.st_mode & S_IFMT);
-}
-
 // A hidden name beside the target's, new in the folder: ".NAME." and six letters.
 int CreateTemporary(int folder, const char* base, char (&temp)[NAME_MAX + 1]) {
   static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
@@ -184,25 +253,6 @@ int CreateTemporary(int folder, const char* base, char (&temp)[NAME_MAX + 1]) {
   }
   errno = EEXIST;
   return -1;
-}
-
-// The folder of path and the name in it: "a/b/c" is "a/b" and "c", "c" is "." and "c".
-int OpenFolder(const char* path, char (&base)[NAME_MAX + 1]) {
-  const char* slash = ::strrchr(path, '/');
-  const char* name = slash == nullptr ? path : slash + 1;
-  if (name[0] == 0) return -EISDIR;  // "dir/" names a directory
-  if (::snprintf(base, sizeof base, "%s", name) >= int{sizeof base}) return -ENAMETOOLONG;
-  char folder[PATH_MAX];
-  if (slash == nullptr) {
-    ::snprintf(folder, sizeof folder, ".");
-  } else if (slash == path) {
-    ::snprintf(folder, sizeof folder, "/");
-  } else if (::snprintf(folder, sizeof folder, "%.*s", static_cast<int>(slash - path), path) >=
-             int{sizeof folder}) {
-    return -ENAMETOOLONG;
-  }
-  const int fd = ::open(folder, O_PATH | O_DIRECTORY | O_CLOEXEC);
-  return fd >= 0 ? fd : -errno;
 }
 
 // A device or a pipe cannot be replaced, only written to: opened as the object looked at, never

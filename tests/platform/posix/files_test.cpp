@@ -213,4 +213,30 @@ TEST_F(ReplacementTest, APipeWithAReaderIsWrittenTo) {
   EXPECT_EQ(Names(), (std::set<std::string>{"pipe"}));
 }
 
+// The name test's file is erased where it was made: a folder of the name swapped for a link to
+// another folder meanwhile, or the file swapped for another, leaves that other file alone.
+TEST_F(ReplacementTest, TheNameTestErasesOnlyTheFileItMade) {
+  fs::create_directory(At("mine"));
+  fs::create_directory(At("theirs"));
+  ASSERT_EQ(::symlink("mine", At("via").c_str()), 0);
+  platform::File file;
+  ASSERT_EQ(platform::CreateFile(At("via/x.txt").c_str(), &file), 0);
+  ASSERT_EQ(platform::CloseFile(&file), 0);
+  ASSERT_TRUE(fs::exists(At("mine/x.txt")));
+  ASSERT_EQ(::unlink(At("via").c_str()), 0);
+  ASSERT_EQ(::symlink("theirs", At("via").c_str()), 0);
+  Put("theirs/x.txt", "someone else's");
+  EXPECT_EQ(platform::EraseFile(At("via/x.txt").c_str()), 0);
+  EXPECT_FALSE(fs::exists(At("mine/x.txt")));
+  EXPECT_EQ(Slurp(At("theirs/x.txt")), "someone else's");
+
+  ASSERT_EQ(platform::CreateFile(At("y.txt").c_str(), &file), 0);
+  ASSERT_EQ(platform::CloseFile(&file), 0);
+  // Moved aside, not removed, so that the new file cannot get its number.
+  ASSERT_EQ(::rename(At("y.txt").c_str(), At("aside.txt").c_str()), 0);
+  Put("y.txt", "put in its place");
+  EXPECT_EQ(platform::EraseFile(At("y.txt").c_str()), ESTALE);
+  EXPECT_EQ(Slurp(At("y.txt")), "put in its place");
+}
+
 }  // namespace
