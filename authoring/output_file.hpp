@@ -3,7 +3,9 @@
 // A name is taken as the user means it: a link writes the file it points to (the link stays),
 // a device, pipe or socket is written to and never replaced, "-" is standard output; a regular
 // file is replaced whole or not at all. What may not be written (a folder, a read-only file,
-// one of the command's own inputs) is refused before a byte is written.
+// one of the command's own inputs) is refused before a byte is written. Every check is made on
+// the object the name leads to, held open, and what is written is that object: a name swapped
+// for something else meanwhile (a link in a folder others can write) is never written through.
 #pragma once
 
 #include <sys/types.h>
