@@ -35,8 +35,7 @@
 #include "platform/linux/cups/ipp.hpp"
 #include "platform/linux/cups/job_options.hpp"
 #include "platform/linux/cups/print_stream.hpp"
-#include "platform/printer.hpp"
-#include "platform/system.hpp"
+#include "platform/platform.hpp"
 
 namespace platform {
 
@@ -608,13 +607,6 @@ int FinishPrintJob() {
   const bool submitted = SubmitJob(job_, count);
   p.print_deadline_ms = 0;
   return submitted ? 0 : 1;
-}
-
-void AbandonPrintJob() {
-  PrinterState& p = P();
-  p.print_deadline_ms = 0;
-  p.job_open = false;
-  p.job_length = 0;
 }
 
 const char* PrinterError() {

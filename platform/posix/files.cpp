@@ -1,5 +1,5 @@
 // platform/posix/files.cpp - the file services on POSIX systems, shared by the backends.
-#include "platform/files.hpp"
+#include "platform/platform.hpp"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -11,7 +11,7 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "platform/posix/files.hpp"
+#include "platform/headless/faults.hpp"
 
 namespace platform {
 
