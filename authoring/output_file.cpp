@@ -337,11 +337,18 @@ void PendingFile::Commit(bool only_new) {
   sigset_t old;
   BlockCleanupSignals(&old);
   // A file that was not there when the name was checked is made, never put over an entry that
-  // appeared meanwhile (where the file system can tell).
+  // appeared meanwhile: by a rename that replaces nothing, or, where the file system has none,
+  // by a second link, which fails as well on a name that is taken.
   int done = -1;
   if (only_new) {
     done = renameat2(folder_, temp_.c_str(), folder_, base_.c_str(), RENAME_NOREPLACE);
     if (done != 0 && errno != EINVAL && errno != ENOSYS) e = errno;
+    if (done != 0 && e == 0) {
+      done = linkat(folder_, temp_.c_str(), folder_, base_.c_str(), 0);
+      if (done == 0) unlinkat(folder_, temp_.c_str(), 0);
+      // Only a file system without links at all (FAT) is left to the plain rename.
+      if (done != 0 && errno != EPERM && errno != EOPNOTSUPP) e = errno;
+    }
   }
   if (done != 0 && e == 0) done = renameat(folder_, temp_.c_str(), folder_, base_.c_str());
   if (done != 0 && e == 0) e = errno;

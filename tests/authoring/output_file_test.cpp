@@ -396,6 +396,26 @@ TEST(PendingFile, AnEndSignalRemovesTheTemporaryFile) {
   }
 }
 
+// A new file is made only where nothing is: an entry that appears under the name before the
+// rename (a link to someone's file) is neither replaced nor written through.
+TEST(PendingFile, ANewFileIsNeverPutOverAnEntryThatAppeared) {
+  TempDir d;
+  WriteFile(d / "victim", "kept");
+  try {
+    authoring::PendingFile pending(d / "doc", 0644);
+    pending.Write("the document");
+    ASSERT_EQ(symlink("victim", (d / "doc").c_str()), 0);
+    pending.Commit(true);
+    ADD_FAILURE() << "the commit went over the link";
+  } catch (const std::exception& e) {
+    EXPECT_EQ(std::string(e.what()), d / "doc" + ": cannot be written: File exists");
+  }
+  EXPECT_TRUE(fs::is_symlink(d / "doc"));
+  EXPECT_EQ(ReadText(d / "victim"), "kept");
+  EXPECT_EQ(std::distance(fs::directory_iterator(d.path()), fs::directory_iterator()), 2)
+      << "no temporary is left";
+}
+
 // Past a file-size limit the write fails with its reason and the temporary file goes; the
 // limit's signal does not end the program.
 TEST(PendingFile, AFileSizeLimitIsAFailureNotAnEnd) {
