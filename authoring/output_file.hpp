@@ -54,7 +54,6 @@ class PendingFile {
   // Puts the file under path; throws Error (and removes it) when that fails. With only_new,
   // an entry of that name that appeared meanwhile is not replaced.
   void Commit(bool only_new = false);
-  const std::string& temp_path() const { return temp_; }
 
  private:
   void Fail(int error);

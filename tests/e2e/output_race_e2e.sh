@@ -15,11 +15,8 @@
 # Usage: output_race_e2e.sh BUILD_DIR [SOURCE_DIR]
 set -uo pipefail
 
-name=output_race_e2e
-build=$(cd "${1:-build}" && pwd)
-here=$(cd "$(dirname "$0")" && pwd)
+source "$(dirname "$0")/tmux_harness.sh"
 tool="$build/selfdoc"
-source "$here/tmux_harness.sh"
 skip_unless_built "$tool"
 skip_unless_installed setpriv useradd userdel
 [[ $(id -u) -eq 0 ]] || skip "needs the superuser, to make a second user"
@@ -37,16 +34,15 @@ for candidate in /usr/bin/python3 /usr/local/bin/python3; do
 done
 [[ -n "$python" ]] || skip "no python3 in /usr/bin or /usr/local/bin"
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/output-race-e2e.XXXXXX")
+make_work
 user="sdrace$$"
 made_user=0
 flipper=""
-cleanup() {
+on_cleanup() {
   [[ -n "$flipper" ]] && kill "$flipper" 2>/dev/null && wait "$flipper" 2>/dev/null
   ((made_user)) && userdel "$user" >/dev/null 2>&1
-  harness_cleanup
+  return 0
 }
-trap cleanup EXIT
 
 useradd --no-create-home --user-group --shell /bin/false "$user" >/dev/null 2>&1 ||
   skip "useradd could not make a throw-away user"
@@ -62,6 +58,7 @@ mkdir "$work/victim" "$work/shared"
 chmod 0700 "$work/victim"
 chown "$uid:$gid" "$work/shared"
 chmod 0755 "$work/shared"
+as_user test -w "$work/shared" || skip "the second user cannot reach $work (TMPDIR in a private folder?)"
 fingerprint() { stat -c '%i %s %Y %a' "$1" && sha256sum <"$1"; }
 # The superuser's files, made anew for each part so that one part's failure is not the next's.
 make_victims() {
