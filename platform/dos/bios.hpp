@@ -85,6 +85,25 @@ inline void CopyFromSegment(uint16_t segment, uint16_t offset, void* to, uint16_
       : "memory");
 }
 
+// Reads up to count bytes from a DOS handle into segment:offset (int 21h 3Fh with DS on that
+// segment for the call; count must not run past the segment's end). Returns the carry flag; ax
+// is the number of bytes read or the error.
+inline bool ReadHandleToSegment(uint16_t handle, uint16_t segment, uint16_t offset, uint16_t count,
+                                uint16_t* ax) {
+  uint32_t a = 0x3F00;
+  bool carry;
+  asm volatile(
+      "pushw %%ds\n\t"
+      "mov %w[seg], %%ds\n\t"
+      "int $0x21\n\t"
+      "popw %%ds"
+      : "+a"(a), "=@ccc"(carry)
+      : "b"(uint32_t{handle}), "c"(uint32_t{count}), "d"(uint32_t{offset}), [seg] "r"(segment)
+      : "memory", "cc");
+  *ax = static_cast<uint16_t>(a);
+  return carry;
+}
+
 inline uint8_t PeekByte(uint16_t segment, uint16_t offset) {
   uint8_t b;
   CopyFromSegment(segment, offset, &b, 1);
