@@ -86,22 +86,40 @@ bool DecodeLine(NibbleDecoder* d) {
   while (p < end) {
     // Two nibbles a step, and a literal's three at once, while the line has room for two more
     // characters and the bytes a step may read are there; a line end in the symbol table, the
-    // line's end and the piece's end go nibble by nibble below.
+    // line's end and the piece's end go nibble by nibble below. The runs of plain bytes have
+    // loops of their own, with nothing else live, so that a machine of few registers keeps
+    // them in registers.
     uint8_t* out = chars + r.length;
-    uint8_t* const full = chars + kLineCapacity - 1;
-    if (!r.InEscape) {
-      while (out < full && end - p > 2) {
-        uint8_t c;
+    if (!r.InEscape && end - p > 2) {
+      // No step makes more than two characters of each byte it takes, so the room is counted
+      // in bytes once; a step may read two bytes beyond p.
+      const uint32_t room = static_cast<uint32_t>(kLineCapacity - r.length) / 2;
+      const uint8_t* const stop = static_cast<uint32_t>(end - 2 - p) < room ? end - 2 : p + room;
+      while (p < stop) {
         if (!low_next) {
-          const uint8_t b = p[0];
-          const uint16_t pair = pairs[b];
-          if (static_cast<uint8_t>(pair) != kEndOfLine) {
+          while (p < stop) {
+            const uint16_t pair = pairs[*p];
+            if (static_cast<uint8_t>(pair) == kEndOfLine) break;
             out[0] = static_cast<uint8_t>(pair);
             out[1] = static_cast<uint8_t>(pair >> 8);
             out += 2;
             ++p;
-            continue;
           }
+        } else {
+          while (p < stop) {
+            const uint16_t pair = pairs[static_cast<uint8_t>(p[0] << 4 | p[1] >> 4)];
+            if (static_cast<uint8_t>(pair) == kEndOfLine) break;
+            out[0] = static_cast<uint8_t>(pair);
+            out[1] = static_cast<uint8_t>(pair >> 8);
+            out += 2;
+            ++p;
+          }
+        }
+        if (p >= stop) break;
+        // A byte (or, out of step, two halves) that holds an escape or a line end.
+        uint8_t c;
+        const uint8_t b = p[0];
+        if (!low_next) {
           if (b >= kEscapeNibble << 4) {
             // The literal is this byte's low nibble and the next one's high: the low one of
             // that byte comes next.
@@ -116,16 +134,7 @@ bool DecodeLine(NibbleDecoder* d) {
             break;
           }
         } else {
-          const uint8_t b = p[0];
           const uint8_t next = p[1];
-          const uint16_t pair = pairs[static_cast<uint8_t>(b << 4 | next >> 4)];
-          if (static_cast<uint8_t>(pair) != kEndOfLine) {
-            out[0] = static_cast<uint8_t>(pair);
-            out[1] = static_cast<uint8_t>(pair >> 8);
-            out += 2;
-            ++p;
-            continue;
-          }
           if ((b & 0x0F) == kEscapeNibble) {
             // The literal is the next byte: the high nibble of the one after comes next.
             c = next;
