@@ -207,7 +207,9 @@ uint16_t CopySectionBlock(uint16_t offset, uint8_t* to, uint16_t count) {
 void DecodeSectionBlock() {
   decode::NibbleDecoder decoder;
   decode::StartSection(&decoder, CurrentSymbols());
-  uint8_t piece[256];
+  // Pieces as large as the stack bears: each costs a copy's set-up and a few nibbles taken
+  // one by one at its end.
+  uint8_t piece[1024];
   uint16_t at = 0;
   for (;;) {
     const uint16_t n = CopySectionBlock(at, piece, sizeof piece);
