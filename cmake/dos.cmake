@@ -47,9 +47,6 @@ else()
 endif()
 
 selfdoc_core_sources(SELFDOC_DOS_SOURCES ${CMAKE_SOURCE_DIR})
-# DOS output is always code page 437: platform/dos/output.cpp's EncodeText is the plain copy, so
-# the core's, with its UTF-8 tables (about 600 bytes), stays out of the stub.
-list(FILTER SELFDOC_DOS_SOURCES EXCLUDE REGEX "/kit/output\\.cpp$")
 file(GLOB dos_backend_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/dos/*.cpp)
 list(APPEND SELFDOC_DOS_SOURCES ${CMAKE_SOURCE_DIR}/startup/viewer_main.cpp ${dos_backend_sources})
 

@@ -9,10 +9,6 @@ namespace decode {
 
 namespace {
 
-using format::kEndOfLine;
-using format::kEscapeNibble;
-constexpr int kLineCapacity = format::kCurrentLineCapacity;
-
 // The escape state and the line's length as locals of one DecodeLine: the line's characters are
 // bytes, and a store through them would otherwise make the compiler reload the state for every
 // nibble.
@@ -37,14 +33,14 @@ struct Registers {
     r->InEscape = false;
     r->HaveHighHalf = false;
     c = static_cast<uint8_t>(r->HighHalf + n);
-  } else if (n == kEscapeNibble) {
+  } else if (n == format::kEscapeNibble) {
     r->InEscape = true;
     return false;
   } else {
     c = symbols[n];
   }
-  if (c == kEndOfLine) return true;
-  if (r->length < kLineCapacity) chars[r->length++] = c;  // a full line drops c
+  if (c == format::kEndOfLine) return true;
+  if (r->length < format::kCurrentLineCapacity) chars[r->length++] = c;  // a full line drops c
   return false;
 }
 
@@ -57,9 +53,9 @@ void StartDecoding(NibbleDecoder* d, const uint8_t* symbols) {
   for (int byte = 0; byte < 256; ++byte) {
     const int high = byte >> 4;
     const int low = byte & 0x0F;
-    uint16_t pair = kEndOfLine;
-    if (high != kEscapeNibble && low != kEscapeNibble && symbols[high] != kEndOfLine &&
-        symbols[low] != kEndOfLine)
+    uint16_t pair = format::kEndOfLine;
+    if (high != format::kEscapeNibble && low != format::kEscapeNibble &&
+        symbols[high] != format::kEndOfLine && symbols[low] != format::kEndOfLine)
       pair = static_cast<uint16_t>(symbols[high] | symbols[low] << 8);
     d->pairs_[byte] = pair;
   }
@@ -93,13 +89,13 @@ bool DecodeLine(NibbleDecoder* d) {
     if (!r.InEscape && end - p > 2) {
       // No step makes more than two characters of each byte it takes, so the room is counted
       // in bytes once; a step may read two bytes beyond p.
-      const uint32_t room = static_cast<uint32_t>(kLineCapacity - r.length) / 2;
+      const uint32_t room = static_cast<uint32_t>(format::kCurrentLineCapacity - r.length) / 2;
       const uint8_t* const stop = static_cast<uint32_t>(end - 2 - p) < room ? end - 2 : p + room;
       while (p < stop) {
         if (!low_next) {
           while (p < stop) {
             const uint16_t pair = pairs[*p];
-            if (static_cast<uint8_t>(pair) == kEndOfLine) break;
+            if (static_cast<uint8_t>(pair) == format::kEndOfLine) break;
             out[0] = static_cast<uint8_t>(pair);
             out[1] = static_cast<uint8_t>(pair >> 8);
             out += 2;
@@ -108,7 +104,7 @@ bool DecodeLine(NibbleDecoder* d) {
         } else {
           while (p < stop) {
             const uint16_t pair = pairs[static_cast<uint8_t>(p[0] << 4 | p[1] >> 4)];
-            if (static_cast<uint8_t>(pair) == kEndOfLine) break;
+            if (static_cast<uint8_t>(pair) == format::kEndOfLine) break;
             out[0] = static_cast<uint8_t>(pair);
             out[1] = static_cast<uint8_t>(pair >> 8);
             out += 2;
@@ -120,13 +116,13 @@ bool DecodeLine(NibbleDecoder* d) {
         uint8_t c;
         const uint8_t b = p[0];
         if (!low_next) {
-          if (b >= kEscapeNibble << 4) {
+          if (b >= format::kEscapeNibble << 4) {
             // The literal is this byte's low nibble and the next one's high: the low one of
             // that byte comes next.
             c = static_cast<uint8_t>(b << 4 | p[1] >> 4);
             ++p;
             low_next = true;
-          } else if ((b & 0x0F) == kEscapeNibble && symbols[b >> 4] != kEndOfLine) {
+          } else if ((b & 0x0F) == format::kEscapeNibble && symbols[b >> 4] != format::kEndOfLine) {
             *out++ = symbols[b >> 4];
             c = p[1];  // the literal is the next byte
             p += 2;
@@ -135,12 +131,13 @@ bool DecodeLine(NibbleDecoder* d) {
           }
         } else {
           const uint8_t next = p[1];
-          if ((b & 0x0F) == kEscapeNibble) {
+          if ((b & 0x0F) == format::kEscapeNibble) {
             // The literal is the next byte: the high nibble of the one after comes next.
             c = next;
             p += 2;
             low_next = false;
-          } else if (next >> 4 == kEscapeNibble && symbols[b & 0x0F] != kEndOfLine) {
+          } else if (next >> 4 == format::kEscapeNibble &&
+                     symbols[b & 0x0F] != format::kEndOfLine) {
             *out++ = symbols[b & 0x0F];
             c = static_cast<uint8_t>(next << 4 | p[2] >> 4);
             p += 2;
@@ -148,7 +145,7 @@ bool DecodeLine(NibbleDecoder* d) {
             break;
           }
         }
-        if (c == kEndOfLine) {
+        if (c == format::kEndOfLine) {
           ended = true;
           break;
         }

@@ -1,6 +1,6 @@
 // platform/dos/output.cpp - standard output on DOS: handle 1, code page 437 as it stands, lines
 // ended with CR LF.
-#include "platform/output.hpp"
+#include "platform/platform.hpp"
 
 #include "platform/dos/bios.hpp"
 
@@ -57,13 +57,6 @@ int WriteStandardOutput(const uint8_t* bytes, uint32_t count) {
 
 int FlushStandardOutput() {
   return 0;
-}
-
-// In place of kit/output.cpp's: the text is code page 437 already.
-int EncodeText(TextView text, TextEncoding, uint8_t* out) {
-  for (int i = 0; i < text.length; ++i)
-    out[i] = text[i];
-  return text.length;
 }
 
 }  // namespace platform
