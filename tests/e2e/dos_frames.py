@@ -275,6 +275,23 @@ def check_left_readable(r, case, drive, expect_rows):
         r.fail(case, "the cursor is hidden")
 
 
+def check_last_line_readable(r, case, drive, text):
+    """The display after a text path longer than the screen: its last line there, in the
+    shell's light grey on black."""
+    frame = read(os.path.join(drive, "SCREEN.BIN"))
+    if frame is None or len(frame) != FRAME:
+        r.fail(case, "SNAP.COM wrote no screen")
+        return
+    rows = screen_rows(frame)
+    row = next((i + 1 for i, t in enumerate(rows) if text in t), None)
+    if row is None:
+        r.fail(case, "%r is not on the screen" % text)
+        return
+    shown = [attr(frame, c, row) for c in range(1, len(rows[row - 1].rstrip()) + 1)]
+    if any(a != 0x07 for a in shown):
+        r.fail(case, "row %d is not light grey on black: %s" % (row, sorted(set(shown))))
+
+
 def check_crlf(r, case, data, must_hold):
     if not data or must_hold not in data:
         r.fail(case, "the output does not hold %r: %r" % (must_hold, (data or b"")[:60]))
@@ -292,6 +309,8 @@ def text_paths(r):
         ("unknown option", "MANUAL.EXE --bogus", USAGE_EXIT,
          ["MANUAL.EXE: unknown argument '--bogus'"]),
         ("--text", "MANUAL.EXE --text", 0, ["First line", "Second line", "Third line"]),
+        # Longer than the screen: the marker scrolls away; the help's last line must be legible.
+        ("--help", "MANUAL.EXE --help", 0, None),
         ("text to a file", "MANUAL.EXE > TEXT.OUT", 0, []),
         ("--help to a file", "MANUAL.EXE --help > HELP.OUT", 0, []),
         ("--version to a file", "MANUAL.EXE --version > VERSION.OUT", 0, []),
@@ -301,7 +320,10 @@ def text_paths(r):
         print("dos_e2e: %s: exit %s" % (case, code))
         if code != expect_code:
             r.fail(case, "exit code %s, not %d" % (code, expect_code))
-        check_left_readable(r, case, drive, rows)
+        if rows is None:
+            check_last_line_readable(r, case, drive, "show the viewer's version and target")
+        else:
+            check_left_readable(r, case, drive, rows)
         if "TEXT.OUT" in command:
             check_crlf(r, case, read(os.path.join(drive, "TEXT.OUT")),
                        b"First line\r\nSecond line\r\nThird line\r\n")
