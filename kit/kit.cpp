@@ -185,7 +185,7 @@ bool ColorDisplay() {
   return color_display_;
 }
 int ScreenRows() {
-  return kRows;
+  return backend::ScreenRows() == kRows - 1 ? kRows - 1 : kRows;
 }
 bool MousePresent() {
   return mouse_present_;

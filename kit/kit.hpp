@@ -37,6 +37,9 @@ constexpr KeyCode kRight = 128 + 77;
 constexpr KeyCode kEnd = 128 + 79;
 constexpr KeyCode kDown = 128 + 80;
 constexpr KeyCode kPgDn = 128 + 81;
+// Not a key: the screen's rows changed while the program waited (scan code 28 is never
+// reported as an extended key). Whoever lays out a screen looks at ScreenRows again.
+constexpr KeyCode kScreenChanged = 128 + 28;
 }  // namespace key
 
 // Mouse buttons as MouseButtons reports them.
@@ -87,6 +90,8 @@ KeyCode GetKey();
 uint8_t MouseButtons();
 
 bool ColorDisplay();
+// The text rows the screens are laid out for: 25, or 24 on a terminal of 24 rows (the video
+// memory keeps 25; the last one is then not shown). It may change between two GetKey calls.
 int ScreenRows();
 bool MousePresent();
 

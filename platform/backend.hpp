@@ -26,6 +26,10 @@ struct InputEvent {
 uint8_t StartScreen();
 bool ColorDisplay();
 bool MousePresent();
+// The rows the screens are laid out for: 25, or 24 where the terminal has exactly 24 rows. A
+// backend whose screen is always 25 rows says 25. When the answer changes during a wait,
+// WaitEvent reports key::kScreenChanged once.
+int ScreenRows();
 
 // Shows the video memory (a terminal draws what changed; headless does nothing).
 void Present();

@@ -137,7 +137,7 @@ void WriteHelp() {
   PutLine(" [--text] [--section N] [--help] [--version]");
   PutRaw("\n");
   PutName();
-  PutLine(" is a self-displaying document. Run it in a terminal of at least 80 x 25");
+  PutLine(" is a self-displaying document. Run it in a terminal of at least 80 x 24");
   PutLine("to read it; when its output goes to a file or a pipe, it writes its text there.");
   PutRaw("\n");
   if (SectionCount == 1) {

@@ -80,6 +80,10 @@ bool ColorDisplay() {
   return color_;
 }
 
+int ScreenRows() {
+  return platform::kRows;
+}
+
 void Present() {
   dos::ShowScreen();
 }

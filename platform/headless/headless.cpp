@@ -39,6 +39,7 @@ struct State {
   uint8_t buttons = 0;
   int mouse_resets = 0;
   bool color = true;
+  int screen_rows = 25;
   bool mouse = true;
   uint8_t start_attr = 0x07;
   uint32_t largest_free = 600000;
@@ -124,6 +125,7 @@ void Reset() {
   s.buttons = 0;
   s.mouse_resets = 0;
   s.color = true;
+  s.screen_rows = 25;
   s.mouse = true;
   s.start_attr = 0x07;
   s.largest_free = 600000;
@@ -223,6 +225,9 @@ int PendingEvents() {
 
 int MouseResets() {
   return S().mouse_resets;
+}
+void SetScreenRows(int rows) {
+  S().screen_rows = rows;
 }
 void SetColorDisplay(bool color) {
   S().color = color;
@@ -346,6 +351,9 @@ bool ColorDisplay() {
 }
 bool MousePresent() {
   return headless::S().mouse;
+}
+int ScreenRows() {
+  return headless::S().screen_rows;
 }
 void Present() {
   if (headless::S().present_hook) headless::S().present_hook();

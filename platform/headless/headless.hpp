@@ -47,6 +47,9 @@ void SetButtonsAt(uint8_t buttons, uint64_t at_ms);
 int PendingEvents();
 int MouseResets();
 
+// The rows the screens are laid out for (25 after Reset; 24 as on a 24-row terminal). A test
+// that changes it while the program runs pushes key::kScreenChanged, as a terminal would.
+void SetScreenRows(int rows);
 void SetColorDisplay(bool color);
 void SetMousePresent(bool present);
 // The attribute at the cursor when the program starts (NormalColors); 0x07 by default.

@@ -55,6 +55,10 @@ struct Session {
   // What the terminal shows now, so that Present only works when something changed.
   bool repaint = true;
   bool too_small = false;
+  // The rows the core was last told it has (ScreenRows): what the video memory is laid out for.
+  int layout_rows = kRows;
+  // The rows the terminal wants changed with a resize and the core has not yet been told.
+  bool layout_changed = false;
   uint32_t shown_generation = 0;
   CursorState shown_cursor;
   ScreenWriter writer;
@@ -343,11 +347,31 @@ void TakeSize() {
   PrepareEmergencyReset();
 }
 
+// The rows the screens are laid out for on a terminal of this size: 24 on one of exactly 24
+// rows, else the PC's 25 (on a smaller one the notice stands instead of the screen).
+int WantedRows() {
+  return session_.rows == kRows - 1 && session_.columns >= kColumns ? kRows - 1 : kRows;
+}
+
+// The notice in the form the window allows: four lines where they fit, else one short line.
 void DrawSizeNotice() {
+  constexpr char kWayOut[] = "Q leaves; --text shows the text";
   char size[64];
   std::snprintf(size, sizeof size, "(now %d x %d)", session_.columns, session_.rows);
-  const char* notice[] = {"Please make the terminal", "at least 80 x 25", size};
-  session_.writer.Notice(notice, 3);
+  if (session_.rows >= 4 && session_.columns >= static_cast<int>(sizeof kWayOut - 1)) {
+    const char* notice[] = {"Please make the terminal", "at least 80 x 24", size, kWayOut};
+    session_.writer.Notice(notice, 4);
+    return;
+  }
+  char short_form[64];
+  std::snprintf(short_form, sizeof short_form, "80x24 needed; Q leaves");
+  const char* notice[] = {short_form};
+  session_.writer.Notice(notice, 1);
+}
+
+void TakeResize() {
+  TakeSize();
+  if (WantedRows() != session_.layout_rows) session_.layout_changed = true;
 }
 
 // After a continue, whether from our own stop or another's: the modes may have been changed
@@ -360,7 +384,7 @@ void Resume() {
   }
   if (!session_.active) return;
   ApplyProgramModes();
-  TakeSize();
+  TakeResize();
   session_.repaint = true;
   backend::Present();
 }
@@ -427,7 +451,7 @@ void HandleSignals() {
   if (resized_) {
     resized_ = 0;
     if (session_.active) {
-      TakeSize();
+      TakeResize();
       session_.repaint = true;
       backend::Present();
     }
@@ -452,6 +476,16 @@ void RestoreTerminal() {
 
 bool MouseReporting() {
   return session_.mouse;
+}
+
+bool TakeScreenChange() {
+  if (!session_.layout_changed) return false;
+  session_.layout_changed = false;
+  return WantedRows() != session_.layout_rows;
+}
+
+bool SizeNoticeShown() {
+  return session_.active && session_.too_small;
 }
 
 }  // namespace platform::terminal
@@ -510,6 +544,7 @@ uint8_t StartScreen() {
   if (rows > 0) session_.rows = rows;
   if (columns > 0) session_.columns = columns;
   terminal::TakeSize();
+  session_.layout_rows = terminal::WantedRows();
   terminal::ApplyProgramModes();
   std::atexit(terminal::RestoreAtExit);
   session_.repaint = true;
@@ -528,9 +563,15 @@ bool MousePresent() {
   return session_.mouse;
 }
 
+int ScreenRows() {
+  session_.layout_rows = terminal::WantedRows();
+  return session_.layout_rows;
+}
+
 void Present() {
   if (!session_.active) return;
-  if (session_.rows < kRows || session_.columns < kColumns) {
+  // A screen laid out for 25 rows cannot be shown on 24 until the core has laid it out again.
+  if (session_.rows < session_.layout_rows || session_.columns < kColumns) {
     if (!session_.too_small || session_.repaint) terminal::DrawSizeNotice();
     session_.too_small = true;
     session_.repaint = false;

@@ -22,5 +22,9 @@ void HandleSignals();
 void RestoreTerminal();
 
 bool MouseReporting();
+// True once after a resize changed the rows the screens are to be laid out for.
+bool TakeScreenChange();
+// The terminal is too small and shows the notice instead of the screen.
+bool SizeNoticeShown();
 
 }  // namespace platform::terminal
