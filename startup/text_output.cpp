@@ -134,11 +134,12 @@ void WriteHelp() {
   OpenDocument();
   Put("Usage: ");
   PutName();
-  PutLine(" [--text] [--section N] [--help] [--version]");
+  PutLine(" [--text] [--section N] [-h|--help] [--version]");
   PutRaw("\n");
   PutName();
   PutLine(" is a self-displaying document. Run it in a terminal of at least 80 x 24");
-  PutLine("to read it; when its output goes to a file or a pipe, it writes its text there.");
+  PutLine("to read it; when its output goes to a file or a pipe, it writes its text there");
+  PutLine("(but the sections its author marked as not to be printed or saved).");
   PutRaw("\n");
   if (SectionCount == 1) {
     PutLine("The document has one section.");
@@ -180,8 +181,17 @@ void WriteHelp() {
   PutLine("Options:");
   PutLine("  --text                     write the text to standard output, even on a terminal");
   PutLine("  --section N                open section N; with --text, write only its text");
-  PutLine("  --help                     show this help");
+  PutLine("  -h, --help                 show this help");
   PutLine("  --version                  show the viewer's version and target");
+  PutRaw("\n");
+  PutLine("Exit status:");
+  PutLine("  0                          the document was read and left, or its text written");
+  PutLine("  2                          a wrong option or section, or TERM not set");
+  PutLine("  12                         too little memory");
+  PutLine("  25                         no terminal, or one of a type not known (TERM)");
+  PutLine("  200, 201, 202              the file is damaged: cut short, no document, or");
+  PutLine("                             failing its own check");
+  PutLine("  any other                  the number of the system's error that stopped it");
 }
 
 void WriteVersion() {

@@ -25,15 +25,20 @@
 #include <initializer_list>
 
 #include "format/cp437.hpp"
+#include "kit/escape.hpp"
 #include "kit/screen.hpp"
 #include "platform/backend.hpp"
 #include "platform/linux/screen_writer.hpp"
+#include "platform/linux/terminal_family.hpp"
 #include "platform/linux/terminfo.hpp"
 #include "platform/system.hpp"
 
 namespace platform::terminal {
 
 namespace {
+
+// An unset TERM is a mistake in how the program was started, as a wrong option is.
+constexpr int kNoTerminalTypeExit = 2;
 
 constexpr char kMouseOn[] = "\x1b[?1003h\x1b[?1006h";
 constexpr char kMouseOff[] = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
@@ -419,6 +424,38 @@ void RestoreAtExit() {
   RestoreTerminal();
 }
 
+// The TERM that no description on this machine matched, and the built-in one used for it.
+char stand_in_term_[64] = "";
+const char* stand_in_ = nullptr;
+
+// Said once the terminal is back, so that the line stays readable under the shell's prompt.
+void SayStandIn() {
+  if (stand_in_ == nullptr) return;
+  char shown[256];
+  EscapeText(stand_in_term_, shown, sizeof shown);
+  std::fprintf(stderr, "%s: TERM=%s is not described on this machine; the built-in %s was used\n",
+               ShownProgramName(), shown, stand_in_);
+}
+
+// Loads the description of $TERM, or the nearest built-in one for a family that speaks xterm's
+// language; refuses an unset TERM and one that is neither.
+void LoadDescription() {
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || term[0] == 0)
+    FailProgram(kNoTerminalTypeExit, nullptr,
+                "TERM is not set: set it (for example TERM=xterm-256color) or use --text");
+  if (LoadTerminfo(STDOUT_FILENO)) return;
+  const char* nearest = NearestBuiltinTerminal(term);
+  if (nearest != nullptr && LoadTerminfoNamed(nearest)) {
+    std::snprintf(stand_in_term_, sizeof stand_in_term_, "%s", term);
+    stand_in_ = nearest;
+    return;
+  }
+  static char message[96];
+  std::snprintf(message, sizeof message, "unknown terminal type \"%.60s\"", term);
+  FailProgram(ENOTTY, "TERM", message);
+}
+
 }  // namespace
 
 uint64_t NowMs() {
@@ -502,12 +539,7 @@ uint8_t StartScreen() {
   if (tcgetattr(STDIN_FILENO, &session_.original) != 0)
     FailProgram(errno, "standard input", nullptr);
   terminal::InstallHandlers();
-  if (!terminal::LoadTerminfo(STDOUT_FILENO)) {
-    static char message[96];
-    const char* term = std::getenv("TERM");
-    std::snprintf(message, sizeof message, "unknown terminal type \"%.60s\"", term ? term : "");
-    FailProgram(ENOTTY, "TERM", message);
-  }
+  terminal::LoadDescription();
   // A terminal without cursor addressing (TERM=dumb) would get a screen of garbage: it is
   // refused before anything is sent to it.
   if (terminal::TerminfoString("cup") == nullptr) {
@@ -546,6 +578,8 @@ uint8_t StartScreen() {
   terminal::TakeSize();
   session_.layout_rows = terminal::WantedRows();
   terminal::ApplyProgramModes();
+  // Functions given to atexit run last first: the terminal is back before the line is said.
+  std::atexit(terminal::SayStandIn);
   std::atexit(terminal::RestoreAtExit);
   session_.repaint = true;
   // A PC screen starts in light grey on black, blank.

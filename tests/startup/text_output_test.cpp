@@ -114,8 +114,9 @@ TEST_F(TextOutputTest, HelpNamesTheProgramItsSectionsAndOptions) {
   ASSERT_EQ(Run(0, true), 0);
   const std::string& out = headless::StandardOutput();
   for (const char* wanted :
-       {"Usage: handbook [--text] [--section N] [--help] [--version]\n", "Document: The manual\n",
-        "    1  First\n", "    2  Caf\u00E9\n", "  --text ", "  --section N ", "  --help ",
+       {"Usage: handbook [--text] [--section N] [-h|--help] [--version]\n",
+        "Document: The manual\n", "    1  First\n", "    2  Caf\u00E9\n", "  --text ",
+        "  --section N ", "  -h, --help ", "Exit status:\n", "  2   ", "  200, 201, 202 ",
         "  --version ", "  PgUp, PgDn, b, Space ", "Esc leaves"}) {
     EXPECT_NE(out.find(wanted), std::string::npos) << wanted << "\n" << out;
   }
