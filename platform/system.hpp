@@ -38,6 +38,9 @@ const char* TargetName();
 
 // Ends the program with the code; the terminal is always restored first.
 [[noreturn]] void ExitProgram(int code);
+// Writes one line to standard error, "<program>: <message>", and goes on: a remark beside the
+// program's output, not a failure.
+void SayOnStandardError(const char* message);
 // Ends the program with the code after restoring the terminal and writing one line to standard
 // error: "<program>: <file>: <message>". With message null, the I/O error's own description
 // (code taken as an errno) is used.

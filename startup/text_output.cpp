@@ -90,6 +90,77 @@ void ReadSection(int i) {
   ReadSectionBlock();
 }
 
+// The author's wish of a section (its record's print setting): one that may not be printed or
+// saved is not written as text either. The wish is not a lock: the tool extracts any section.
+bool Printable(const uint8_t* record) {
+  return record != nullptr && record[kRecordPrintEnabled] != 0;
+}
+
+void Refuse(const platform::String& message) {
+  char text[platform::String::kCapacity + 1];
+  for (int i = 0; i < message.length; ++i)
+    text[i] = static_cast<char>(message[i]);
+  text[message.length] = 0;
+  platform::FailProgram(kUsageExit, nullptr, text);
+}
+
+// The sections left out, named on standard error in one line: "sections 2, 5 and 7 withheld
+// ...". The list is cut where the line is full; the count stays exact.
+class WithheldList {
+ public:
+  void Add(int section) {
+    ++count_;
+    if (count_ > 1) last_separator_ = list_.length;
+    const platform::String number = platform::IntToText(section);
+    // Room for the number, its separator and the rest of the line.
+    if (list_.length + number.length + 2 > kListRoom) {
+      cut_ = true;
+      return;
+    }
+    if (count_ > 1) list_.Append(", ");
+    list_.Append(number);
+  }
+
+  void Say(bool whole_document) const {
+    if (count_ == 0) return;
+    platform::String line;
+    if (whole_document) {
+      line.Assign("the document's text is");
+    } else {
+      line.Assign(count_ == 1 ? "section " : "sections ");
+      if (cut_) {
+        line.Append(list_);
+        line.Append(", ...");
+      } else if (count_ == 1) {
+        line.Append(list_);
+      } else {
+        // The last separator becomes " and ".
+        line.Append(platform::TextView(list_.chars, last_separator_));
+        line.Append(" and ");
+        line.Append(platform::TextView(list_.chars + last_separator_ + 2,
+                                       list_.length - last_separator_ - 2));
+      }
+      line.Append(count_ == 1 ? " is" : " are");
+    }
+    line.Append(whole_document ? " withheld: its author marked "
+                               : " withheld from the text: its author marked ");
+    line.Append(count_ == 1 ? "it" : "them");
+    line.Append(" as not to be printed or saved");
+    char text[platform::String::kCapacity + 1];
+    for (int i = 0; i < line.length; ++i)
+      text[i] = static_cast<char>(line[i]);
+    text[line.length] = 0;
+    platform::SayOnStandardError(text);
+  }
+
+ private:
+  static constexpr int kListRoom = 150;
+  platform::String list_;
+  int count_ = 0;
+  int last_separator_ = 0;
+  bool cut_ = false;
+};
+
 }  // namespace
 
 void CheckSectionAsked(int section) {
@@ -102,32 +173,50 @@ void CheckSectionAsked(int section) {
     message.Append(": the document has sections 1 to ");
     message.Append(platform::IntToText(SectionCount));
   }
-  char text[platform::String::kCapacity + 1];
-  for (int i = 0; i < message.length; ++i)
-    text[i] = static_cast<char>(message[i]);
-  text[message.length] = 0;
-  platform::FailProgram(kUsageExit, nullptr, text);
+  Refuse(message);
 }
 
 void WriteDocumentText(int only_section) {
   OpenDocument();
   CheckSectionAsked(only_section);
+  const uint8_t* asked = SectionCount == 1   ? CurrentSection()
+                         : only_section != 0 ? SectionRecordAt(only_section)
+                                             : nullptr;
+  if (only_section != 0 && !Printable(asked)) {
+    platform::String message("--section ");
+    message.Append(platform::IntToText(only_section));
+    message.Append(": its author marked it as not to be printed or saved");
+    Refuse(message);
+  }
+  WithheldList withheld;
   if (SectionCount == 1) {
-    PutCurrentSection();
+    if (Printable(asked)) {
+      PutCurrentSection();
+    } else {
+      withheld.Add(1);
+    }
   } else if (only_section != 0) {
     ReadSection(only_section);
     PutCurrentSection();
     ReleaseCurrentSection();
   } else {
+    bool first = true;
     for (int i = 1; i <= SectionCount; ++i) {
-      if (i > 1) PutRaw("\n");
-      PutUnderlined(SectionTitle(SectionRecordAt(i)));
+      const uint8_t* record = SectionRecordAt(i);
+      if (!Printable(record)) {
+        withheld.Add(i);
+        continue;
+      }
+      if (!first) PutRaw("\n");
+      first = false;
+      PutUnderlined(SectionTitle(record));
       ReadSection(i);
       PutCurrentSection();
       ReleaseCurrentSection();
     }
   }
   CloseDocument();
+  withheld.Say(SectionCount == 1);
 }
 
 void WriteHelp() {

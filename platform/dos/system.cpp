@@ -134,6 +134,13 @@ void ExitProgram(int code) {
   Exit(code);
 }
 
+void SayOnStandardError(const char* message) {
+  WriteText(ProgramName());
+  WriteText(": ");
+  WriteText(message);
+  WriteText("\r\n");
+}
+
 void FailProgram(int code, const char* file, const char* message) {
   // The screen stays as it is: only the cursor comes back, and one line says why.
   dos::RestoreScreen();

@@ -457,10 +457,14 @@ void ExitProgram(int code) {
   headless::Leave(code);
 }
 
+void SayOnStandardError(const char* message) {
+  headless::S().error_output += std::string(ProgramName()) + ": " + message + "\n";
+}
+
 void FailProgram(int code, const char* file, const char* message) {
   auto& s = headless::S();
-  s.error_output = std::string(ProgramName()) + ": " + (file ? std::string(file) + ": " : "") +
-                   (message ? message : std::strerror(code)) + "\n";
+  s.error_output += std::string(ProgramName()) + ": " + (file ? std::string(file) + ": " : "") +
+                    (message ? message : std::strerror(code)) + "\n";
   headless::Leave(code);
 }
 

@@ -26,7 +26,8 @@ void Reset();
 // Runs body until it returns (result 0 unless ExitProgram says otherwise) or until the program
 // ends through ExitProgram or FailProgram (their code). Blocks still allocated are released.
 int RunProgram(const std::function<void()>& body);
-// What FailProgram wrote to standard error in the last run, empty when nothing.
+// What the last run wrote to standard error (SayOnStandardError's lines, FailProgram's), empty
+// when nothing.
 const std::string& ErrorOutput();
 // Everything written to standard output since Reset.
 const std::string& StandardOutput();

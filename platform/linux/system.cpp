@@ -195,6 +195,12 @@ const char* ShownProgramName() {
   return shown;
 }
 
+void SayOnStandardError(const char* message) {
+  static char shown_message[1024];
+  EscapeText(message, shown_message, sizeof shown_message);
+  std::fprintf(stderr, "%s: %s\n", ShownProgramName(), shown_message);
+}
+
 void FailProgram(int code, const char* file, const char* message) {
   terminal::RestoreTerminal();
   if (message == nullptr) message = std::strerror(code);

@@ -28,12 +28,12 @@ for i in $(seq 1 100); do
   fi
 done >"$text"
 doc="$work/doc"
-"$tool" build --stub "$stub" -o "$doc" "$text" >/dev/null
+"$tool" build --stub "$stub" -o "$doc" "$text" >"$work/build.log"
 printf 'Alpha line 1\nAlpha line 2\n' >"$work/A.txt"
 printf 'Bravo line 1\n' >"$work/B.txt"
 menu_doc="$work/menu-doc"
 "$tool" build --stub "$stub" -o "$menu_doc" --title "Menu at 24 rows" "$work/A.txt" "$work/B.txt" \
-  >/dev/null
+  >>"$work/build.log"
 
 row() { row_of e2e "$1"; }
 # The pane's rows with their colours: row N as tmux writes it with escapes.

@@ -23,7 +23,7 @@ on_failure() { show_screen e2e; }
 
 for i in $(seq 1 60); do echo "Line $i of the text"; done >"$work/text.txt"
 doc="$work/doc"
-"$tool" build --stub "$stub" -o "$doc" "$work/text.txt" >/dev/null
+"$tool" build --stub "$stub" -o "$doc" "$work/text.txt" >"$work/build.log"
 empty="$work/empty"
 mkdir -p "$empty"
 # Nothing but the empty folders to look in besides the system's own database.
@@ -51,7 +51,7 @@ case_of() {
   got=$(cat "$dir/err")
   [[ "$got" == $err ]] || fail "$label: standard error was '$got', expected '$err'"
   if [[ $shows != yes ]] && screen_has e2e 'Top='; then fail "$label: the viewer drew a screen"; fi
-  tmx kill-session -t e2e >/dev/null 2>&1 || true
+  tmx kill-session -t e2e >>"$work/tmux.log" 2>&1 || true
 }
 
 said="doc: TERM=%s is not described on this machine; the built-in %s was used"
