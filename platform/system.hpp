@@ -33,6 +33,10 @@ const char* ProgramName();
 // ProgramName as a message shows it: where the terminal takes control codes as commands, with
 // them written as visible escapes (the name is whatever the file was called).
 const char* ShownProgramName();
+// ProgramName as the screen shows it, in code page 437: where the system names files in UTF-8,
+// each character of the name that code page 437 holds becomes its byte and any other (or a byte
+// that is no UTF-8, or a control code) "?"; elsewhere the name as it stands. Backend.
+const char* ScreenProgramName();
 // What the program was built for, as "linux-x86_64".
 const char* TargetName();
 

@@ -96,7 +96,13 @@ bool Printable(const uint8_t* record) {
   return record != nullptr && record[kRecordPrintEnabled] != 0;
 }
 
-void Refuse(const platform::String& message) {
+// What the author's setting means for the text output, said after a section's number.
+constexpr char kWithheld[] = " withheld from the text: its author allows no printing or saving";
+// The list of withheld sections stops growing here, so that the line stays whole.
+constexpr int kWithheldListMax = 200;
+
+// Ends the program with a usage error of the message; argument texts may hold any byte.
+[[noreturn]] void Refuse(const platform::String& message) {
   char text[platform::String::kCapacity + 1];
   for (int i = 0; i < message.length; ++i)
     text[i] = static_cast<char>(message[i]);
@@ -104,62 +110,44 @@ void Refuse(const platform::String& message) {
   platform::FailProgram(kUsageExit, nullptr, text);
 }
 
-// The sections left out, named on standard error in one line: "sections 2, 5 and 7 withheld
-// ...". The list is cut where the line is full; the count stays exact.
-class WithheldList {
- public:
-  void Add(int section) {
-    ++count_;
-    if (count_ > 1) last_separator_ = list_.length;
-    const platform::String number = platform::IntToText(section);
-    // Room for the number, its separator and the rest of the line.
-    if (list_.length + number.length + 2 > kListRoom) {
-      cut_ = true;
-      return;
-    }
-    if (count_ > 1) list_.Append(", ");
-    list_.Append(number);
-  }
+// Section i may be written as text: its record's print setting is on (in a document of one
+// section, the only record's).
+bool SectionPrintable(int i) {
+  return Printable(SectionCount == 1 ? CurrentSection() : SectionRecordAt(i));
+}
 
-  void Say(bool whole_document) const {
-    if (count_ == 0) return;
-    platform::String line;
-    if (whole_document) {
-      line.Assign("the document's text is");
-    } else {
-      line.Assign(count_ == 1 ? "section " : "sections ");
-      if (cut_) {
-        line.Append(list_);
-        line.Append(", ...");
-      } else if (count_ == 1) {
-        line.Append(list_);
-      } else {
-        // The last separator becomes " and ".
-        line.Append(platform::TextView(list_.chars, last_separator_));
-        line.Append(" and ");
-        line.Append(platform::TextView(list_.chars + last_separator_ + 2,
-                                       list_.length - last_separator_ - 2));
-      }
-      line.Append(count_ == 1 ? " is" : " are");
-    }
-    line.Append(whole_document ? " withheld: its author marked "
-                               : " withheld from the text: its author marked ");
-    line.Append(count_ == 1 ? "it" : "them");
-    line.Append(" as not to be printed or saved");
-    char text[platform::String::kCapacity + 1];
-    for (int i = 0; i < line.length; ++i)
-      text[i] = static_cast<char>(line[i]);
-    text[line.length] = 0;
-    platform::SayOnStandardError(text);
-  }
+// Copies text into line from n on; returns the new end.
+int PutText(char* line, int n, const char* text) {
+  while (*text != 0)
+    line[n++] = *text++;
+  return n;
+}
 
- private:
-  static constexpr int kListRoom = 150;
-  platform::String list_;
-  int count_ = 0;
-  int last_separator_ = 0;
-  bool cut_ = false;
-};
+// Names the sections left out in one line on standard error: "section 2 withheld ..." or
+// "sections 2, 5, 7 withheld ...", the list cut with "..." where the line would be full.
+void SayWithheld() {
+  int count = 0;
+  for (int i = 1; i <= SectionCount; ++i)
+    count += SectionPrintable(i) ? 0 : 1;
+  if (count == 0) return;
+  char line[kWithheldListMax + sizeof kWithheld + 16];
+  int n = PutText(line, 0, count == 1 ? "section" : "sections");
+  for (int i = 1, named = 0; i <= SectionCount; ++i) {
+    if (SectionPrintable(i)) continue;
+    n = PutText(line, n, named++ == 0 ? " " : ", ");
+    if (n > kWithheldListMax) {
+      n = PutText(line, n, "...");
+      break;
+    }
+    // Section numbers have at most three digits.
+    if (i >= 100) line[n++] = static_cast<char>('0' + i / 100);
+    if (i >= 10) line[n++] = static_cast<char>('0' + i / 10 % 10);
+    line[n++] = static_cast<char>('0' + i % 10);
+  }
+  n = PutText(line, n, kWithheld);
+  line[n] = 0;
+  platform::SayOnStandardError(line);
+}
 
 }  // namespace
 
@@ -179,22 +167,14 @@ void CheckSectionAsked(int section) {
 void WriteDocumentText(int only_section) {
   OpenDocument();
   CheckSectionAsked(only_section);
-  const uint8_t* asked = SectionCount == 1   ? CurrentSection()
-                         : only_section != 0 ? SectionRecordAt(only_section)
-                                             : nullptr;
-  if (only_section != 0 && !Printable(asked)) {
+  if (only_section != 0 && !SectionPrintable(only_section)) {
     platform::String message("--section ");
     message.Append(platform::IntToText(only_section));
-    message.Append(": its author marked it as not to be printed or saved");
+    message.Append(kWithheld);
     Refuse(message);
   }
-  WithheldList withheld;
   if (SectionCount == 1) {
-    if (Printable(asked)) {
-      PutCurrentSection();
-    } else {
-      withheld.Add(1);
-    }
+    if (SectionPrintable(1)) PutCurrentSection();
   } else if (only_section != 0) {
     ReadSection(only_section);
     PutCurrentSection();
@@ -203,10 +183,7 @@ void WriteDocumentText(int only_section) {
     bool first = true;
     for (int i = 1; i <= SectionCount; ++i) {
       const uint8_t* record = SectionRecordAt(i);
-      if (!Printable(record)) {
-        withheld.Add(i);
-        continue;
-      }
+      if (!Printable(record)) continue;
       if (!first) PutRaw("\n");
       first = false;
       PutUnderlined(SectionTitle(record));
@@ -215,8 +192,8 @@ void WriteDocumentText(int only_section) {
       ReleaseCurrentSection();
     }
   }
+  if (only_section == 0) SayWithheld();
   CloseDocument();
-  withheld.Say(SectionCount == 1);
 }
 
 void WriteHelp() {
@@ -228,7 +205,7 @@ void WriteHelp() {
   PutName();
   PutLine(" is a self-displaying document. Run it in a terminal of at least 80 x 24");
   PutLine("to read it; when its output goes to a file or a pipe, it writes its text there");
-  PutLine("(but the sections its author marked as not to be printed or saved).");
+  PutLine("(but the sections its author allows no printing or saving).");
   PutRaw("\n");
   if (SectionCount == 1) {
     PutLine("The document has one section.");
@@ -273,14 +250,9 @@ void WriteHelp() {
   PutLine("  -h, --help                 show this help");
   PutLine("  --version                  show the viewer's version and target");
   PutRaw("\n");
-  PutLine("Exit status:");
-  PutLine("  0                          the document was read and left, or its text written");
-  PutLine("  2                          a wrong option or section, or TERM not set");
-  PutLine("  12                         too little memory");
-  PutLine("  25                         no terminal, or one of a type not known (TERM)");
-  PutLine("  200, 201, 202              the file is damaged: cut short, no document, or");
-  PutLine("                             failing its own check");
-  PutLine("  any other                  the number of the system's error that stopped it");
+  PutLine("Exit status: 0 done; 2 a wrong option or section, or TERM not set; 12 too little");
+  PutLine("memory; 25 no terminal, or one of a type not known; 200 to 202 a damaged file;");
+  PutLine("any other the number of the system's error that stopped it.");
 }
 
 void WriteVersion() {

@@ -129,6 +129,11 @@ const char* ShownProgramName() {
   return ProgramName();
 }
 
+// DOS names its files in code page 437, as the screen shows them.
+const char* ScreenProgramName() {
+  return ProgramName();
+}
+
 void ExitProgram(int code) {
   dos::RestoreScreen();
   Exit(code);

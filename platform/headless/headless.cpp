@@ -19,6 +19,7 @@
 #include "platform/backend.hpp"
 #include "platform/output.hpp"
 #include "platform/posix/files.hpp"
+#include "platform/posix/screen_name.hpp"
 #include "platform/printer.hpp"
 #include "platform/system.hpp"
 
@@ -455,6 +456,14 @@ const char* ProgramPath() {
 
 void ExitProgram(int code) {
   headless::Leave(code);
+}
+
+// As on Linux where the system writes UTF-8, as on DOS where it writes code page 437.
+const char* ScreenProgramName() {
+  static char shown[1024];
+  if (OutputEncoding() != TextEncoding::kUtf8) return ProgramName();
+  posix::Utf8NameToCp437(ProgramName(), shown, sizeof shown);
+  return shown;
 }
 
 void SayOnStandardError(const char* message) {

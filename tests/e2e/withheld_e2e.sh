@@ -45,14 +45,14 @@ status=0
 expected=$'Open\n====\nOpen line 1\n\nLast\n====\nLast line 1'
 [[ "$(cat out.txt)" == "$expected" ]] || fail "the text is not the printable sections: $(cat out.txt)"
 grep -q Secret out.txt && fail "the withheld section's text was written"
-[[ "$(cat err.txt)" == "doc: section 2 is withheld from the text: its author marked it as not to be printed or saved" ]] ||
+[[ "$(cat err.txt)" == "doc: section 2 withheld from the text: its author allows no printing or saving" ]] ||
   fail "standard error was: $(cat err.txt)"
 
 status=0
 ./doc --text --section 2 >out2.txt 2>err2.txt <open.txt || status=$?
 [[ $status -eq 2 ]] || fail "--section 2 ended with $status, not 2"
 [[ ! -s out2.txt ]] || fail "--section 2 wrote text"
-[[ "$(cat err2.txt)" == "doc: --section 2: its author marked it as not to be printed or saved" ]] ||
+[[ "$(cat err2.txt)" == "doc: --section 2 withheld from the text: its author allows no printing or saving" ]] ||
   fail "--section 2 said: $(cat err2.txt)"
 
 # The wish is not a lock: whoever has the file gets the text with the tool.

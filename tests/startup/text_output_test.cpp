@@ -96,30 +96,26 @@ TEST_F(TextOutputTest, SectionsNotToBePrintedAreWithheld) {
     t.print = print;
     return t;
   };
-  const std::string kNote = " withheld from the text: its author marked ";
+  const std::string kNote = " withheld from the text: its author allows no printing or saving\n";
   const Case cases[] = {
       {"one of three",
        {text("First", {"one"}, true), text("Secret", {"two"}, false), text("Third", {"3"}, true)},
        "First\n=====\none\n\nThird\n=====\n3\n",
-       "manual: section 2 is" + kNote + "it as not to be printed or saved\n"},
+       "manual: section 2" + kNote},
       {"the first two of three",
        {text("A", {"a"}, false), text("B", {"b"}, false), text("C", {"c"}, true)},
        "C\n=\nc\n",
-       "manual: sections 1 and 2 are" + kNote + "them as not to be printed or saved\n"},
+       "manual: sections 1, 2" + kNote},
       {"three of four",
        {text("A", {"a"}, false), text("B", {"b"}, true), text("C", {"c"}, false),
         text("D", {"d"}, false)},
        "B\n=\nb\n",
-       "manual: sections 1, 3 and 4 are" + kNote + "them as not to be printed or saved\n"},
+       "manual: sections 1, 3, 4" + kNote},
       {"all of two",
        {text("A", {"a"}, false), text("B", {"b"}, false)},
        "",
-       "manual: sections 1 and 2 are" + kNote + "them as not to be printed or saved\n"},
-      {"the only section",
-       {text("Only", {"x"}, false)},
-       "",
-       "manual: the document's text is withheld: its author marked it as not to be printed or "
-       "saved\n"},
+       "manual: sections 1, 2" + kNote},
+      {"the only section", {text("Only", {"x"}, false)}, "", "manual: section 1" + kNote},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -137,8 +133,9 @@ TEST_F(TextOutputTest, ASectionNotToBePrintedIsRefusedWhenAskedFor) {
   doc_.Write({{"First", {"one"}}, secret});
   EXPECT_EQ(Run(2), startup::kUsageExit);
   EXPECT_EQ(headless::StandardOutput(), "");
-  EXPECT_EQ(headless::ErrorOutput(),
-            "manual: --section 2: its author marked it as not to be printed or saved\n");
+  EXPECT_EQ(
+      headless::ErrorOutput(),
+      "manual: --section 2 withheld from the text: its author allows no printing or saving\n");
   SetUp();
   doc_.Write({{"First", {"one"}}, secret});
   EXPECT_EQ(Run(1), 0);
@@ -159,7 +156,7 @@ TEST_F(TextOutputTest, AManySectionsWithheldLineIsCut) {
   EXPECT_EQ(headless::StandardOutput(), "S120\n====\nx\n");
   const std::string& err = headless::ErrorOutput();
   EXPECT_EQ(err.rfind("manual: sections 1, 2, 3, ", 0), 0u) << err;
-  EXPECT_NE(err.find(", ... are withheld from the text"), std::string::npos) << err;
+  EXPECT_NE(err.find(", ... withheld from the text"), std::string::npos) << err;
   EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
 }
 
@@ -196,8 +193,8 @@ TEST_F(TextOutputTest, HelpNamesTheProgramItsSectionsAndOptions) {
   for (const char* wanted :
        {"Usage: handbook [--text] [--section N] [-h|--help] [--version]\n",
         "Document: The manual\n", "    1  First\n", "    2  Caf\u00E9\n", "  --text ",
-        "  --section N ", "  -h, --help ", "Exit status:\n", "  2   ", "  200, 201, 202 ",
-        "  --version ", "  PgUp, PgDn, b, Space ", "Esc leaves"}) {
+        "  --section N ", "  -h, --help ", "Exit status: 0 done; 2 ", " 25 no terminal",
+        " 200 to 202 a damaged file;", "  --version ", "  PgUp, PgDn, b, Space ", "Esc leaves"}) {
     EXPECT_NE(out.find(wanted), std::string::npos) << wanted << "\n" << out;
   }
 }
