@@ -260,10 +260,11 @@ DocumentSettings DocumentSettingsOf(const BuildOptions& o, const Manifest* manif
     if (manifest->backdrop_colors) document.backdrop_colors = *manifest->backdrop_colors;
     if (manifest->backdrop_char) document.backdrop_char = *manifest->backdrop_char;
     if (manifest->document_title)
-      document.title = Title(*manifest->document_title, kDocumentTitleCapacity, manifest->path,
-                             manifest->document_title_line, "the document title");
+      document.title = Title(*manifest->document_title, format::kDocumentTitleCapacity,
+                             manifest->path, manifest->document_title_line, "the document title");
   }
-  if (o.title) document.title = Title(*o.title, kDocumentTitleCapacity, kCommandLine, 0, "--title");
+  if (o.title)
+    document.title = Title(*o.title, format::kDocumentTitleCapacity, kCommandLine, 0, "--title");
   if (!o.title_colors.empty())
     document.title_colors = ColorsOption("--title-colors", o.title_colors);
   if (!o.backdrop_colors.empty())
@@ -302,12 +303,12 @@ SectionSettings BaseSettingsOf(const BuildOptions& o, const Manifest* manifest) 
 std::string InputTitle(const Input& in, const Manifest* manifest, std::ostream& err) {
   if (in.title) {
     if (in.title->empty()) throw Error(in.path, 0, 0, "the section title is empty");
-    return Title(*in.title, kSectionTitleCapacity, kCommandLine, 0, "the section title");
+    return Title(*in.title, format::kSectionTitleCapacity, kCommandLine, 0, "the section title");
   }
   if (in.manifest != nullptr && in.manifest->title) {
     if (in.manifest->title->empty())
       throw Error(manifest->path, in.manifest->title_line, 0, "the section title is empty");
-    return Title(*in.manifest->title, kSectionTitleCapacity, manifest->path,
+    return Title(*in.manifest->title, format::kSectionTitleCapacity, manifest->path,
                  in.manifest->title_line, "the section title");
   }
   DerivedTitle derived = TitleFromFileName(in.path);
@@ -398,7 +399,7 @@ bool IsMarkdown(const BuildOptions& o, const Manifest* manifest, const ManifestS
 TextResult ReadInput(const Input& in, const TextOptions& options, bool markdown, SplitRule* rule,
                      size_t sections_left) {
   TextOptions limited = options;
-  limited.max_lines = rule->split ? sections_left * kMaxLines : kMaxLines;
+  limited.max_lines = rule->split ? sections_left * format::kMaxLines : format::kMaxLines;
   TextResult text;
   if (markdown) {
     TextResult decoded;
@@ -440,7 +441,7 @@ std::vector<TextPart> PartsOf(const Input& in, const std::vector<SourceLine>& li
                               const std::string& title, const SplitRule& rule, bool markdown,
                               size_t sections_left, std::ostream& err) {
   const PartFits fits = [&](size_t begin, size_t end) {
-    if (end - begin > static_cast<size_t>(kMaxLines)) return false;
+    if (end - begin > static_cast<size_t>(format::kMaxLines)) return false;
     try {
       EncodeSection(LinesOf(lines, begin, end), in.path);
       return true;
@@ -538,7 +539,7 @@ int Build(const BuildOptions& o, std::ostream& out, std::ostream& err,
     throw Error("--target: '" + o.target + "' is not a target (" + TargetNames() + ")");
   std::vector<Input> inputs = CollectInputs(o, m);
   if (inputs.empty()) throw Error("no input files (give FILE... or a manifest that names them)");
-  if (inputs.size() > static_cast<size_t>(kMaxSections))
+  if (inputs.size() > static_cast<size_t>(format::kMaxSections))
     throw Error(std::to_string(inputs.size()) +
                 " input files; a document holds at most 250 sections");
 
@@ -548,7 +549,7 @@ int Build(const BuildOptions& o, std::ostream& out, std::ostream& err,
   std::string first_title;
   for (size_t i = 0; i < inputs.size(); ++i) {
     // Each input after this one needs a section of its own.
-    size_t left = kMaxSections - sections.size() - (inputs.size() - 1 - i);
+    size_t left = format::kMaxSections - sections.size() - (inputs.size() - 1 - i);
     std::string title = AddInput(inputs[i], o, m, base, left, &sections, err);
     if (i == 0) first_title = title;
   }

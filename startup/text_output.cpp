@@ -8,9 +8,9 @@
 
 #include "decode/line_table.hpp"
 #include "document/document.hpp"
+#include "kit/output.hpp"
 #include "kit/strings.hpp"
-#include "platform/output.hpp"
-#include "platform/system.hpp"
+#include "platform/platform.hpp"
 #include "startup/arguments.hpp"
 
 #ifndef SELFDOC_VERSION
@@ -93,7 +93,7 @@ void ReadSection(int i) {
 // The author's wish of a section (its record's print setting): one that may not be printed or
 // saved is not written as text either. The wish is not a lock: the tool extracts any section.
 bool Printable(const uint8_t* record) {
-  return record != nullptr && record[kRecordPrintEnabled] != 0;
+  return record != nullptr && record[format::kRecordPrintEnabled] != 0;
 }
 
 // What the author's setting means for the text output, said after a section's number.

@@ -25,13 +25,11 @@
 #include <initializer_list>
 
 #include "format/cp437.hpp"
-#include "kit/escape.hpp"
 #include "kit/screen.hpp"
-#include "platform/backend.hpp"
 #include "platform/linux/screen_writer.hpp"
 #include "platform/linux/terminal_family.hpp"
 #include "platform/linux/terminfo.hpp"
-#include "platform/system.hpp"
+#include "platform/platform.hpp"
 
 namespace platform::terminal {
 
@@ -391,7 +389,7 @@ void Resume() {
   ApplyProgramModes();
   TakeResize();
   session_.repaint = true;
-  backend::Present();
+  Present();
 }
 
 void Suspend() {
@@ -428,13 +426,15 @@ void RestoreAtExit() {
 char stand_in_term_[64] = "";
 const char* stand_in_ = nullptr;
 
-// Said once the terminal is back, so that the line stays readable under the shell's prompt.
+// Said once the terminal is back, so that the line stays readable under the shell's prompt
+// (the TERM named is escaped as every message is).
 void SayStandIn() {
   if (stand_in_ == nullptr) return;
-  char shown[256];
-  EscapeText(stand_in_term_, shown, sizeof shown);
-  std::fprintf(stderr, "%s: TERM=%s is not described on this machine; the built-in %s was used\n",
-               ShownProgramName(), shown, stand_in_);
+  char message[160];
+  std::snprintf(message, sizeof message,
+                "TERM=%s is not described on this machine; the built-in %s was used",
+                stand_in_term_, stand_in_);
+  SayOnStandardError(message);
 }
 
 // Loads the description of $TERM, or the nearest built-in one for a family that speaks xterm's
@@ -490,7 +490,7 @@ void HandleSignals() {
     if (session_.active) {
       TakeResize();
       session_.repaint = true;
-      backend::Present();
+      Present();
     }
   }
 }
@@ -511,10 +511,6 @@ void RestoreTerminal() {
   session_.repaint = true;
 }
 
-bool MouseReporting() {
-  return session_.mouse;
-}
-
 bool TakeScreenChange() {
   if (!session_.layout_changed) return false;
   session_.layout_changed = false;
@@ -527,7 +523,7 @@ bool SizeNoticeShown() {
 
 }  // namespace platform::terminal
 
-namespace platform::backend {
+namespace platform {
 
 using platform::terminal::session_;
 
@@ -589,15 +585,15 @@ uint8_t StartScreen() {
   return 0x07;
 }
 
-bool ColorDisplay() {
+bool DisplayHasColor() {
   return session_.colors >= 8;
 }
 
-bool MousePresent() {
+bool MouseInstalled() {
   return session_.mouse;
 }
 
-int ScreenRows() {
+int DisplayRows() {
   session_.layout_rows = terminal::WantedRows();
   return session_.layout_rows;
 }
@@ -628,4 +624,4 @@ void Present() {
   session_.shown_cursor = cursor;
 }
 
-}  // namespace platform::backend
+}  // namespace platform

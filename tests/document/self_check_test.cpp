@@ -16,9 +16,10 @@
 
 #include "format/format.hpp"
 #include "kit/console.hpp"
+#include "kit/kit.hpp"
+#include "kit/program_name.hpp"
 #include "kit/screen.hpp"
 #include "platform/headless/headless.hpp"
-#include "platform/system.hpp"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "kit/program_name.hpp"
 #include "platform/headless/headless.hpp"
-#include "platform/output.hpp"
-#include "platform/system.hpp"
+#include "platform/platform.hpp"
 
 namespace {
 
