@@ -366,9 +366,7 @@ void DrawSizeNotice() {
     session_.writer.Notice(notice, 4);
     return;
   }
-  char short_form[64];
-  std::snprintf(short_form, sizeof short_form, "80x24 needed; Q leaves");
-  const char* notice[] = {short_form};
+  const char* notice[] = {"80x24 needed; Q leaves"};
   session_.writer.Notice(notice, 1);
 }
 

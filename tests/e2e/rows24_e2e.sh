@@ -124,8 +124,11 @@ wait_screen e2e 'Enter to Choose\.  Esc to Quit\.' || fail "the menu did not com
 tmx resize-window -t e2e -x 80 -y 25
 wait_until 10 eval '[[ "$(rows_shown)" -eq 25 && "$(row 25)" == *"Esc to Quit."* ]]' ||
   fail "at 80 x 25 the hint did not move to row 25"
+# Too small for the four lines: the one-line form.
+tmx resize-window -t e2e -x 26 -y 3
+wait_screen e2e '^ *80x24 needed; Q leaves *$' || fail "the short notice did not come on 26 x 3"
 tmx resize-window -t e2e -x 50 -y 10
-wait_screen e2e 'Q leaves' || fail "the notice did not come on 50 x 10"
+wait_screen e2e 'Q leaves; --text shows the text' || fail "the notice did not come on 50 x 10"
 keys q
 wait_screen e2e '^exit status 0$' || fail "Q at the notice did not end the program with 0"
 
