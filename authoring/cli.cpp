@@ -38,6 +38,7 @@
 #include "authoring/titles.hpp"
 #include "authoring/verify.hpp"
 #include "format/cp437.hpp"
+#include "format/format.hpp"
 
 #ifndef SELFDOC_VERSION
 #define SELFDOC_VERSION "0.1.0"
@@ -313,8 +314,8 @@ std::string InputTitle(const Input& in, const Manifest* manifest, std::ostream& 
   }
   DerivedTitle derived = TitleFromFileName(in.path);
   if (derived.cut)
-    err << "selfdoc: " << in.path << ": note: the title from the file's name is cut to 40 "
-        << "characters: " << Quoted(derived.cp437) << "\n";
+    err << "selfdoc: " << in.path << ": note: the title from the file's name is cut to "
+        << format::kSectionTitleCapacity << " characters: " << Quoted(derived.cp437) << "\n";
   return derived.cp437;
 }
 
@@ -422,12 +423,15 @@ TextResult ReadInput(const Input& in, const TextOptions& options, bool markdown,
   if (!text.cut) return text;
   if (!rule->split)
     throw Error(in.path, text.cut_line, text.cut_column,
-                "the section has more than 790 lines; at most 790 fit (stored line 791 begins "
-                "here; without --no-split the text becomes several sections)");
+                "the section has more than " + std::to_string(format::kMaxLines) +
+                    " lines; at most " + std::to_string(format::kMaxLines) + " fit (stored line " +
+                    std::to_string(format::kMaxLines + 1) +
+                    " begins here; without --no-split the text becomes several sections)");
   throw Error(in.path, text.cut_line, text.cut_column,
               "the text is too long even for " + std::to_string(sections_left) +
-                  " sections: at most " + std::to_string(limited.max_lines) +
-                  " lines fit (790 a section, 250 sections a document); stored line " +
+                  " sections: at most " + std::to_string(limited.max_lines) + " lines fit (" +
+                  std::to_string(format::kMaxLines) + " a section, " +
+                  std::to_string(format::kMaxSections) + " sections a document); stored line " +
                   std::to_string(limited.max_lines + 1) + " begins here");
 }
 
@@ -460,7 +464,8 @@ std::vector<TextPart> PartsOf(const Input& in, const std::vector<SourceLine>& li
   if (parts.size() > sections_left)
     throw Error(in.path, 0, 0,
                 "the text makes " + std::to_string(parts.size()) + " sections, but only " +
-                    std::to_string(sections_left) + " of the 250 a document holds are left");
+                    std::to_string(sections_left) + " of the " +
+                    std::to_string(format::kMaxSections) + " a document holds are left");
   return parts;
 }
 
@@ -540,8 +545,8 @@ int Build(const BuildOptions& o, std::ostream& out, std::ostream& err,
   std::vector<Input> inputs = CollectInputs(o, m);
   if (inputs.empty()) throw Error("no input files (give FILE... or a manifest that names them)");
   if (inputs.size() > static_cast<size_t>(format::kMaxSections))
-    throw Error(std::to_string(inputs.size()) +
-                " input files; a document holds at most 250 sections");
+    throw Error(std::to_string(inputs.size()) + " input files; a document holds at most " +
+                std::to_string(format::kMaxSections) + " sections");
 
   DocumentSettings document = DocumentSettingsOf(o, m);
   SectionSettings base = BaseSettingsOf(o, m);
@@ -682,11 +687,12 @@ int RunSelfdoc(const std::vector<std::string>& args, std::ostream& out, std::ost
   CLI::App* b = app.add_subcommand(
       "build",
       "Build a document file: the viewer stub with the documents appended. One FILE makes a "
-      "one-section document; several make a contents menu, one section each, and a text over "
-      "790 lines several sections, cut at its own headings. A FILE may be given as TITLE=FILE; "
-      "else the section's title is the file name without .txt, .md, .markdown, .text or .asc, "
-      "its first letter a capital. Characters code page 437 lacks become their closest form "
-      "(one line on stderr says which; --strict refuses instead).");
+      "one-section document; several make a contents menu, one section each, and a text over " +
+          std::to_string(format::kMaxLines) +
+          " lines several sections, cut at its own headings. A FILE may be given as TITLE=FILE; "
+          "else the section's title is the file name without .txt, .md, .markdown, .text or .asc, "
+          "its first letter a capital. Characters code page 437 lacks become their closest form "
+          "(one line on stderr says which; --strict refuses instead).");
   b->add_option("-o,--output", build.output, "the document file to write (- for standard output)")
       ->required();
   b->add_option("--stub", build.stub,
@@ -697,7 +703,9 @@ int RunSelfdoc(const std::vector<std::string>& args, std::ostream& out, std::ost
                     " (default: " + DefaultTarget().name +
                     ", this machine's; dos: the stub selfdoc-dos.exe, the output named NAME.EXE)");
   b->add_option("--manifest", build.manifest, "an INI file of document and section settings");
-  b->add_option("--title", build.title, "the document title (at most 60 characters)");
+  b->add_option("--title", build.title,
+                "the document title (at most " + std::to_string(format::kDocumentTitleCapacity) +
+                    " characters)");
   b->add_option("--title-colors", build.title_colors,
                 "colours of the document title and hint line, FG,BG (default white,blue)");
   b->add_option("--backdrop-colors", build.backdrop_colors,
@@ -720,15 +728,17 @@ int RunSelfdoc(const std::vector<std::string>& args, std::ostream& out, std::ost
               "refuse characters code page 437 lacks (listing them all) instead of replacing "
               "them by their closest form");
   b->add_flag("--no-split", build.no_split,
-              "refuse a text over 790 lines instead of making it several sections");
+              "refuse a text over " + std::to_string(format::kMaxLines) +
+                  " lines instead of making it several sections");
   b->add_flag("--markdown", build.markdown,
               "render the input files as CommonMark (the default for .md and .markdown files)");
   b->add_flag("--no-markdown", build.no_markdown, "take .md files as plain text")
       ->excludes("--markdown");
   b->add_option("--split-at", build.split_at,
                 "a regular expression: every line it matches begins a new section");
-  b->add_option("--split-lines", build.split_lines, "the most lines a section takes (1 to 790)")
-      ->check(CLI::Range(1, 790));
+  b->add_option("--split-lines", build.split_lines,
+                "the most lines a section takes (1 to " + std::to_string(format::kMaxLines) + ")")
+      ->check(CLI::Range(1, format::kMaxLines));
   b->add_option("FILE", build.inputs, "text files, one section each, as FILE or TITLE=FILE");
   // An empty value is a mistake (an unset shell variable, say), not "use the default".
   const CLI::Validator not_empty(
@@ -799,8 +809,15 @@ int RunSelfdoc(const std::vector<std::string>& args, std::ostream& out, std::ost
       if (sub->get_name() == word) return true;
     return false;
   };
+  // The commands a user is shown, in the order of --help (stamp, a build step, is not one).
+  const auto commands = [&app] {
+    std::string list;
+    for (const CLI::App* sub : app.get_subcommands({}))
+      if (!sub->get_group().empty()) list += (list.empty() ? "" : ", ") + sub->get_name();
+    return list;
+  };
   if (!args.empty() && !args[0].empty() && args[0][0] != '-' && !is_command(args[0]))
-    return usage_error("'" + args[0] + "' is not a command (build, inspect, extract, verify)");
+    return usage_error("'" + args[0] + "' is not a command (" + commands() + ")");
   try {
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     app.parse(reversed);
