@@ -6,18 +6,12 @@
 # Usage: rows24_e2e.sh BUILD_DIR [SOURCE_DIR]
 set -euo pipefail
 
-name=rows24_e2e
-build=$(cd "${1:-build}" && pwd)
-here=$(cd "$(dirname "$0")" && pwd)
+source "$(dirname "$0")/tmux_harness.sh"
 tool="$build/selfdoc"
 stub="$build/selfdoc-viewer"
-source "$here/tmux_harness.sh"
 skip_unless_built "$tool" "$stub"
 skip_unless_installed tmux
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/rows24-e2e.XXXXXX")
-trap harness_cleanup EXIT
-on_failure() { show_screen e2e; }
+make_work
 
 text="$work/text.txt"
 for i in $(seq 1 100); do
@@ -37,9 +31,9 @@ menu_doc="$work/menu-doc"
 
 row() { row_of e2e "$1"; }
 # The pane's rows with their colours: row N as tmux writes it with escapes.
-coloured_row() { tmx capture-pane -p -e -t e2e | sed -n "${1}p"; }
+coloured_row() { colour_screen_of e2e | sed -n "${1}p"; }
 rows_shown() { screen_of e2e | wc -l; }
-keys() { tmx send-keys -t e2e "$@"; }
+keys() { send_keys e2e "$@"; }
 # The SGR of the first cell of a captured row holds the background asked for (ANSI 0 to 7, or
 # its 256-colour form).
 starts_on_background() {
@@ -48,8 +42,8 @@ starts_on_background() {
 }
 
 start_server
-tmx new-session -d -s e2e -x 80 -y 24 \
-  "env TERM=xterm-256color sh -c '\"\$0\"; echo \"exit status \$?\"; sleep 60' '$doc'"
+# The pane's 24 rows: new-session takes the last -y given.
+open_pane e2e "sh -c '\"\$0\"; echo \"exit status \$?\"; sleep 60' '$doc'" -y 24
 
 # The first screen: lines 1 to 23, the status line on row 24 in black on light grey.
 wait_screen e2e 'Top= 1/100' || fail_stop "the status line with 1/100 did not appear"
@@ -75,7 +69,7 @@ keys Home
 wait_screen e2e 'Top= 1/100' || fail "Home did not go back to line 1"
 keys f
 wait_until 10 eval '[[ "$(row 24)" == "Find : "* ]]' || fail "the Find prompt is not on row 24"
-tmx send-keys -t e2e -l needle
+type_text e2e needle
 keys Enter
 wait_screen e2e 'Top= 78/100' || fail "Find did not show the last page"
 [[ "$(row 13)" == "Line 90 holds the NeedLe to find"* ]] || fail "row 13 is not the hit's line"
@@ -99,9 +93,8 @@ keys q
 wait_screen e2e '^exit status 0$' || fail "the viewer did not end with status 0"
 
 # The contents menu: the title bar on rows 1 to 3, the hint on row 24, the backdrop above it.
-tmx kill-session -t e2e
-tmx new-session -d -s e2e -x 80 -y 24 \
-  "env TERM=xterm-256color sh -c '\"\$0\"; echo \"exit status \$?\"; sleep 60' '$menu_doc'"
+close_pane e2e
+open_pane e2e "sh -c '\"\$0\"; echo \"exit status \$?\"; sleep 60' '$menu_doc'" -y 24
 wait_screen e2e 'Enter to Choose\.  Esc to Quit\.' || fail_stop "the menu did not appear"
 [[ "$(row 2)" == *"Menu at 24 rows"* ]] || fail "the title is not on row 2"
 [[ "$(row 24)" == *" ↑↓ to scroll.  Enter to Choose.  Esc to Quit. "* ]] ||

@@ -7,18 +7,12 @@
 # Usage: started_as_e2e.sh BUILD_DIR [SOURCE_DIR]
 set -euo pipefail
 
-name=started_as_e2e
-build=$(cd "${1:-build}" && pwd)
-here=$(cd "$(dirname "$0")" && pwd)
+source "$(dirname "$0")/tmux_harness.sh"
 tool="$build/selfdoc"
 stub="$build/selfdoc-viewer"
-source "$here/tmux_harness.sh"
 skip_unless_built "$tool" "$stub"
 skip_unless_installed tmux python3
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/started-as-e2e.XXXXXX")
-trap harness_cleanup EXIT
-on_failure() { show_screen e2e; }
+make_work
 
 for i in $(seq 1 40); do echo "Line $i of the text"; done >"$work/text.txt"
 "$tool" build --stub "$stub" -o "$work/doc" "$work/text.txt" >"$work/build.log"
@@ -43,12 +37,12 @@ warning_case() {
     line=$(row_of e2e 10)
     [[ "$line" == *"   $shown has failed the self-verification test!!"* ]] ||
       fail "$label: the warning reads: $line"
-    tmx send-keys -t e2e x
+    send_keys e2e x
     wait_screen e2e '^exit status 0$' || fail "$label: the warning did not end with status 0"
   else
     fail "$label: no warning"
   fi
-  tmx kill-session -t e2e >>"$work/tmux.log" 2>&1 || true
+  close_pane e2e
 }
 
 ln -s damaged "$work/handbook"
@@ -63,18 +57,18 @@ warning_case "a name outside code page 437" "./日本" "??"
 cp "$work/doc" "$work/gone"
 open_pane e2e "env -i PATH=/usr/bin:/bin HOME='$work' TERM=xterm-256color PS1='ready\$ ' bash --norc --noprofile -i"
 wait_screen e2e 'ready\$' || fail_stop "the shell did not start"
-tmx send-keys -t e2e "cd '$work'" Enter
-tmx send-keys -t e2e './gone &' Enter
+send_keys e2e "cd '$work'" Enter
+send_keys e2e './gone &' Enter
 stopped() {
-  tmx send-keys -t e2e "jobs" Enter
+  send_keys e2e "jobs" Enter
   sleep 0.2
   screen_has e2e 'Stopped'
 }
 wait_until 10 stopped || fail_stop "the document did not stop in the background"
-tmx send-keys -t e2e "rm gone && fg; echo \"exit status \$?\"" Enter
+send_keys e2e "rm gone && fg; echo \"exit status \$?\"" Enter
 if wait_screen e2e 'Top= 1/40'; then
   [[ "$(row_of e2e 1)" == "Line 1 of the text"* ]] || fail "the deleted document's row 1 is not line 1"
-  tmx send-keys -t e2e q
+  send_keys e2e q
   wait_screen e2e '^exit status 0$' || fail "the deleted document did not end with status 0"
 else
   fail "the deleted document did not show its text"

@@ -8,18 +8,12 @@
 # Usage: unknown_term_e2e.sh BUILD_DIR [SOURCE_DIR]
 set -euo pipefail
 
-name=unknown_term_e2e
-build=$(cd "${1:-build}" && pwd)
-here=$(cd "$(dirname "$0")" && pwd)
+source "$(dirname "$0")/tmux_harness.sh"
 tool="$build/selfdoc"
 stub="$build/selfdoc-viewer"
-source "$here/tmux_harness.sh"
 skip_unless_built "$tool" "$stub"
 skip_unless_installed tmux
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/unknown-term-e2e.XXXXXX")
-trap harness_cleanup EXIT
-on_failure() { show_screen e2e; }
+make_work
 
 for i in $(seq 1 60); do echo "Line $i of the text"; done >"$work/text.txt"
 doc="$work/doc"
@@ -41,7 +35,7 @@ case_of() {
   if [[ $shows == yes ]]; then
     if wait_screen e2e 'Top= 1/60'; then
       [[ "$(row_of e2e 1)" == "Line 1 of the text"* ]] || fail "$label: row 1 is not line 1"
-      tmx send-keys -t e2e q
+      send_keys e2e q
     else
       fail "$label: the first screen did not come"
     fi
@@ -51,7 +45,7 @@ case_of() {
   got=$(cat "$dir/err")
   [[ "$got" == $err ]] || fail "$label: standard error was '$got', expected '$err'"
   if [[ $shows != yes ]] && screen_has e2e 'Top='; then fail "$label: the viewer drew a screen"; fi
-  tmx kill-session -t e2e >>"$work/tmux.log" 2>&1 || true
+  close_pane e2e
 }
 
 said="doc: TERM=%s is not described on this machine; the built-in %s was used"

@@ -6,17 +6,11 @@
 # Usage: withheld_e2e.sh BUILD_DIR [SOURCE_DIR]
 set -euo pipefail
 
-name=withheld_e2e
-build=$(cd "${1:-build}" && pwd)
+source "$(dirname "$0")/tmux_harness.sh"
 tool="$build/selfdoc"
 stub="$build/selfdoc-viewer"
-for program in "$tool" "$stub"; do
-  [[ -x "$program" ]] || { echo "$name: skipped: $program is not built" >&2; exit 77; }
-done
-work=$(mktemp -d "${TMPDIR:-/tmp}/withheld-e2e.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "$name: FAIL: $*" >&2; failures=$((failures + 1)); }
+skip_unless_built "$tool" "$stub"
+make_work
 
 cd "$work"
 printf 'Open line 1\n' >open.txt
@@ -59,8 +53,4 @@ status=0
 "$tool" extract --section 2 doc >extracted.txt 2>extract-err.txt || fail "selfdoc extract failed"
 grep -q 'Secret line 1' extracted.txt || fail "selfdoc extract did not give the section"
 
-if [[ $failures -ne 0 ]]; then
-  echo "$name: $failures check(s) failed" >&2
-  exit 1
-fi
-echo "$name: passed"
+finish
