@@ -147,9 +147,10 @@ void SayOnStandardError(const char* message) {
 }
 
 void FailProgram(int code, const char* file, const char* message) {
-  // The screen stays as it is: only the cursor comes back, and one line says why.
+  // The screen stays as it is: only the cursor comes back, and one line says why, on a line of
+  // its own (the cursor may stand anywhere on a screen the program drew).
   dos::RestoreScreen();
-  WriteText("\r\n");
+  if (dos::ScreenStarted()) WriteText("\r\n");
   WriteText(ProgramName());
   WriteText(": ");
   if (file != nullptr) {
