@@ -50,8 +50,9 @@ SymbolTable ChooseSymbols(const std::string& stream) {
 EncodedSection EncodeSection(const std::vector<SourceLine>& lines, const std::string& name) {
   if (lines.size() > static_cast<size_t>(format::kMaxLines))
     throw Error(name, lines[format::kMaxLines].line, lines[format::kMaxLines].ColumnOf(0),
-                "the section has " + std::to_string(lines.size()) +
-                    " lines; at most 790 fit (stored line 791 begins here)");
+                "the section has " + std::to_string(lines.size()) + " lines; at most " +
+                    std::to_string(format::kMaxLines) + " fit (stored line " +
+                    std::to_string(format::kMaxLines + 1) + " begins here)");
   std::string stream;
   for (const SourceLine& line : lines) {
     stream += line.text;
@@ -77,8 +78,9 @@ EncodedSection EncodeSection(const std::vector<SourceLine>& lines, const std::st
       }
       if (writer.Size() > format::kSectionBlockSize)
         throw Error(name, line.line, line.ColumnOf(i),
-                    "the section's compressed block passes 50000 bytes here; split the "
-                    "text into smaller sections");
+                    "the section's compressed block passes " +
+                        std::to_string(format::kSectionBlockSize) +
+                        " bytes here; split the text into smaller sections");
     }
   }
   section.block = writer.Finish();

@@ -13,6 +13,7 @@
 #include "authoring/container.hpp"
 #include "authoring/cp437_text.hpp"
 #include "authoring/error.hpp"
+#include "authoring/strings.hpp"
 
 namespace authoring {
 
@@ -26,12 +27,6 @@ struct Heading {
 
 bool Blank(const std::string& text) {
   return text.find_first_not_of(' ') == std::string::npos;
-}
-
-std::string Trim(const std::string& text, const char* cut = " ") {
-  size_t b = text.find_first_not_of(cut);
-  if (b == std::string::npos) return "";
-  return text.substr(b, text.find_last_not_of(cut) - b + 1);
 }
 
 bool AllOf(const std::string& text, char c) {

@@ -242,8 +242,8 @@ class Reader {
   void EndLine() {
     if (too_wide_at_ != 0)
       throw Error(name_, line_, too_wide_at_,
-                  "the line is " + std::to_string(width_) +
-                      " columns wide; at most 80 fit (wrapping is off)");
+                  "the line is " + std::to_string(width_) + " columns wide; at most " +
+                      std::to_string(kScreenColumns) + " fit (wrapping is off)");
     if (!(pending_.empty() && broke_)) Store(0, pending_.size());
     pending_.clear();
     pending_columns_.clear();

@@ -9,6 +9,8 @@ packages=(
   cups cups-client tmux help2man file dpkg-dev python3 cups-filters less
   libvterm-dev libicu-dev libcmark-dev libutf8proc-dev libssl-dev nlohmann-json3-dev
   musl-tools g++-aarch64-linux-gnu qemu-user-static dosbox
+  # The output race test: a throw-away second user (useradd) and its loop (setpriv).
+  passwd util-linux
   # The Windows stub is built with mingw-w64 and its tests run under Wine.
   g++-mingw-w64-x86-64-win32 wine64
   # The texts scripts/real-texts.sh builds: their manual pages, documentation and licences.

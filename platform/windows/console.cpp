@@ -100,6 +100,11 @@ bool DisplayHasColor() {
   return true;
 }
 
+// The program's own buffer is always 80 x 25.
+int DisplayRows() {
+  return kRows;
+}
+
 void Present() {
   if (taken_ == 0) return;
   const CursorState& cursor = Cursor();

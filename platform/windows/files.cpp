@@ -70,10 +70,30 @@ DWORD Attributes(const char* name) {
   return wide.ok ? GetFileAttributesW(wide.chars) : INVALID_FILE_ATTRIBUTES;
 }
 
+// The file CreateFile made last, by its name and by what the file system calls it (the volume
+// and the file's index), so that EraseFile removes that file and no other put under its name.
+struct Created {
+  bool set;
+  wchar_t path[windows::kWidePathCapacity];
+  DWORD volume;
+  DWORD index_high;
+  DWORD index_low;
+};
+Created created_;
+
+bool SameWide(const wchar_t* a, const wchar_t* b) {
+  while (*a != 0 && *a == *b) {
+    ++a;
+    ++b;
+  }
+  return *a == *b;
+}
+
 // The replacement is written under a temporary name in the target's own folder, so that the
 // final move replaces the file at once and a file cut short never carries the name.
 struct Replacement {
   bool open;
+  bool direct;  // a device: written in place, there is nothing to move
   HANDLE handle;
   wchar_t target[windows::kWidePathCapacity];
   wchar_t temp[windows::kWidePathCapacity + 16];
@@ -153,6 +173,15 @@ int CreateFile(const char* path, File* file) {
   const HANDLE handle = CreateFileW(wide.chars, GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return LastError();
+  BY_HANDLE_FILE_INFORMATION info;
+  created_.set = GetFileInformationByHandle(handle, &info) != 0;
+  if (created_.set) {
+    for (int i = 0; (created_.path[i] = wide.chars[i]) != 0; ++i) {
+    }
+    created_.volume = info.dwVolumeSerialNumber;
+    created_.index_high = info.nFileIndexHigh;
+    created_.index_low = info.nFileIndexLow;
+  }
   file->handle = IntOf(handle);
   return 0;
 }
@@ -176,7 +205,32 @@ int WriteBytes(File file, const void* bytes, uint32_t count) {
 int EraseFile(const char* path) {
   const WidePath wide(path);
   if (!wide.ok) return ERROR_FILENAME_EXCED_RANGE;
-  return DeleteFileW(wide.chars) ? 0 : LastError();
+  if (!created_.set || !SameWide(wide.chars, created_.path))
+    return DeleteFileW(wide.chars) ? 0 : LastError();
+  created_.set = false;
+  // The entry under the name is opened itself (a link is not followed) and deleted through
+  // that same handle, only when it is still the file CreateFile made.
+  const HANDLE handle =
+      CreateFileW(wide.chars, DELETE | FILE_READ_ATTRIBUTES,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                  FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return LastError();
+  BY_HANDLE_FILE_INFORMATION info;
+  int error = 0;
+  if (!GetFileInformationByHandle(handle, &info)) {
+    error = LastError();
+  } else if (info.dwVolumeSerialNumber != created_.volume ||
+             info.nFileIndexHigh != created_.index_high ||
+             info.nFileIndexLow != created_.index_low) {
+    error = ERROR_FILE_INVALID;  // someone else's entry by now: left alone
+  } else {
+    FILE_DISPOSITION_INFO disposition;
+    disposition.DeleteFile = TRUE;
+    if (!SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition))
+      error = LastError();
+  }
+  CloseHandle(handle);
+  return error;
 }
 
 bool FileExists(const char* name) {
@@ -196,12 +250,26 @@ EntryKind KindOfEntry(const char* name) {
 int CreateReplacement(const char* path, File* file) {
   if (replacement_.open) return ERROR_BUSY;
   if (path == nullptr || path[0] == 0) return ERROR_INVALID_NAME;
-  if (IsDeviceName(path)) return ERROR_ACCESS_DENIED;
   if (!windows::WidePath(path, replacement_.target, windows::kWidePathCapacity))
     return ERROR_FILENAME_EXCED_RANGE;
+  if (IsDeviceName(path)) {
+    // A device is written in place and never emptied; a pipe without a reader fails here.
+    const HANDLE handle =
+        CreateFileW(replacement_.target, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return LastError();
+    replacement_.open = true;
+    replacement_.direct = true;
+    replacement_.handle = handle;
+    file->handle = IntOf(handle);
+    return 0;
+  }
+  // A directory, a read-only file and a link (never followed) are refused; the move below
+  // replaces whatever entry is under the name then, and writes through none.
   const DWORD attributes = GetFileAttributesW(replacement_.target);
   if (attributes != INVALID_FILE_ATTRIBUTES &&
-      (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0)
+      (attributes &
+       (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0)
     return ERROR_ACCESS_DENIED;
   int length = 0;
   while (replacement_.target[length] != 0)
@@ -226,6 +294,7 @@ int CreateReplacement(const char* path, File* file) {
       return static_cast<int>(error);
     }
     replacement_.open = true;
+    replacement_.direct = false;
     replacement_.handle = handle;
     file->handle = IntOf(handle);
     return 0;
@@ -236,6 +305,11 @@ int CreateReplacement(const char* path, File* file) {
 int CommitReplacement(File* file) {
   if (!replacement_.open || HandleOf(*file) != replacement_.handle) return ERROR_INVALID_HANDLE;
   int error = 0;
+  if (replacement_.direct) {
+    if (!CloseHandle(replacement_.handle)) error = LastError();
+    ForgetReplacement(file);
+    return error;
+  }
   if (!FlushFileBuffers(replacement_.handle)) error = LastError();
   if (!CloseHandle(replacement_.handle) && error == 0) error = LastError();
   if (error == 0 && !MoveFileExW(replacement_.temp, replacement_.target,
@@ -249,7 +323,7 @@ int CommitReplacement(File* file) {
 void DiscardReplacement(File* file) {
   if (!replacement_.open || HandleOf(*file) != replacement_.handle) return;
   CloseHandle(replacement_.handle);
-  DeleteFileW(replacement_.temp);
+  if (!replacement_.direct) DeleteFileW(replacement_.temp);
   ForgetReplacement(file);
 }
 

@@ -17,6 +17,8 @@ constexpr int kInterruptedExit = 130;
 constexpr uint32_t kLargestBlockAsked = 16u << 20;
 constexpr int kPathCapacity = 32768;  // the longest path Windows gives, in UTF-16 units
 
+constexpr int kNameCapacity = 256;  // as the kit keeps the name
+
 wchar_t wide_path_[kPathCapacity];
 char program_path_[kPathCapacity * 3];
 
@@ -252,6 +254,30 @@ const char* TargetName() {
 // A Windows file name holds no control character, so the name needs no escapes.
 const char* ShownProgramName() {
   return ProgramName();
+}
+
+// Windows names files in UTF-16, which the program holds as UTF-8: each character code page 437
+// has becomes its byte, any other (a pair of surrogates counts as one) "?".
+const char* ScreenProgramName() {
+  static char shown[kNameCapacity];
+  wchar_t wide[kNameCapacity];
+  const int units = MultiByteToWideChar(CP_UTF8, 0, ProgramName(), -1, wide, kNameCapacity);
+  int n = 0;
+  for (int i = 0; i + 1 < units && n < kNameCapacity - 1; ++i) {
+    const wchar_t unit = wide[i];
+    if (unit >= 0xD800 && unit <= 0xDBFF && wide[i + 1] >= 0xDC00 && wide[i + 1] <= 0xDFFF) ++i;
+    const int byte = unit >= 32 ? Cp437FromUnicode(unit) : -1;
+    shown[n++] = byte < 0 ? '?' : static_cast<char>(byte);
+  }
+  shown[n] = 0;
+  return shown;
+}
+
+void SayOnStandardError(const char* message) {
+  WriteError(ProgramName());
+  WriteError(": ");
+  WriteError(message);
+  WriteError("\r\n");
 }
 
 void ExitProgram(int code) {

@@ -8,17 +8,11 @@
 # across Ctrl-Z and fg. Usage: terminal_e2e.sh BUILD_DIR [SOURCE_DIR]
 set -euo pipefail
 
-name=terminal_e2e
-build=$(cd "${1:?usage: terminal_e2e.sh BUILD_DIR [SOURCE_DIR]}" && pwd)
-here=$(cd "$(dirname "$0")" && pwd)
+source "$(dirname "$0")/tmux_harness.sh"
 demo=$build/kit_demo
-source "$here/tmux_harness.sh"
 skip_unless_built "$demo"
 skip_unless_installed tmux
-
-work=$(mktemp -d)
-trap harness_cleanup EXIT
-on_failure() { show_screen e2e; }
+make_work
 
 # Polls a condition for up to 20 seconds: the machine may be slow, nothing is timed.
 wait_for() { wait_until 20 eval "$1" || fail_stop "timed out waiting for: $2"; }
@@ -26,8 +20,8 @@ wait_for() { wait_until 20 eval "$1" || fail_stop "timed out waiting for: $2"; }
 flags() { tmx display -p -t e2e '#{alternate_on} #{mouse_any_flag} #{cursor_flag}'; }
 pane() { screen_of e2e; }
 run() {
-  tmx send-keys -t e2e -l "$1"
-  tmx send-keys -t e2e Enter
+  type_text e2e "$1"
+  send_keys e2e Enter
 }
 repeat() {
   local s="" i
@@ -69,7 +63,7 @@ colors_at() {
 
 expect_color() {
   local line_no=$1 text=$2 expected=$3 capture line got
-  capture=$(tmx capture-pane -p -e -t e2e)
+  capture=$(colour_screen_of e2e)
   line=$(sed -n "${line_no}p" <<<"$capture")
   got=$(colors_at "$(head -n $((line_no - 1)) <<<"$capture" | tr -d '\n')" "$line" "$text")
   [[ "$got" == "$expected" ]] || fail_stop "colours of \"$text\" on row $line_no: got '$got', want '$expected'"
@@ -142,7 +136,7 @@ expect_color 25 "Press a key" "30 46"                  # black on cyan (3)
 
 # --- Too small a terminal shows a notice; growing again repaints from the cells.
 tmx resize-window -t e2e -x 60 -y 20
-wait_for "pane | grep -q 'at least 80 x 25'" "the size notice"
+wait_for "pane | grep -q 'at least 80 x 24'" "the size notice"
 tmx resize-window -t e2e -x 100 -y 30
 wait_for "pane | grep -q 'Press a key'" "the repaint after the resize"
 expect_row 3 "  ╔$(repeat ═ 34)╗   ┌$(repeat ─ 34)┐"
