@@ -34,6 +34,7 @@ from dos_frames import (ALT_D, DOWN, END, ENTER, ESC, F1, FRAME, HOME, MOUSE_DOW
                         line, read, row_text, size, with_section_count)
 
 STUB_LIMIT = 48 * 1024
+ALT_P = 153
 
 
 class Runner(dos_frames.Runner):
@@ -186,6 +187,15 @@ def frame_cases(r):
         if attr(section, 1, 25) != 0x30:
             yield "the status line is %02X, not black on cyan (30)" % attr(section, 1, 25)
     r.compare3("colours", colours, keys(ENTER, "Q", ESC), 0, check=colour_checks)
+
+    # No printer (none in Wine's fresh prefix, none on DOSBox's LPT1, none on the host): print
+    # screen and print all say so, and the viewer goes on.
+    def printer_checks(frames, _folder):
+        said = [i for i, f in enumerate(frames)
+                if any("Printer not ready" in row_text(f, row) for row in range(1, 26))]
+        if len(said) != 2:
+            yield "\"Printer not ready\" shows in frames %s, not in two" % said
+    r.compare3("no printer", one, keys("P", " ", ALT_P, " ", "Q"), 0, check=printer_checks)
 
     # A section of 790 lines, as many as the line table holds.
     long_doc = r.doc("long.exe", [r.text("long.txt", ["row %d" % i for i in range(1, 791)])])
