@@ -25,10 +25,10 @@ int LastError() {
 }
 
 // The path as UTF-16, or the error for one that does not fit.
-struct WidePath {
+struct Wide {
   wchar_t chars[windows::kWidePathCapacity];
   bool ok;
-  explicit WidePath(const char* path)
+  explicit Wide(const char* path)
       : ok(path != nullptr && windows::WidePath(path, chars, windows::kWidePathCapacity)) {}
 };
 
@@ -66,7 +66,7 @@ bool IsDeviceName(const char* path) {
 
 DWORD Attributes(const char* name) {
   if (name == nullptr || name[0] == 0) return INVALID_FILE_ATTRIBUTES;
-  const WidePath wide(name);
+  const Wide wide(name);
   return wide.ok ? GetFileAttributesW(wide.chars) : INVALID_FILE_ATTRIBUTES;
 }
 
@@ -111,7 +111,7 @@ void ForgetReplacement(File* file) {
 namespace platform {
 
 int OpenForReading(const char* path, File* file) {
-  const WidePath wide(path);
+  const Wide wide(path);
   if (!wide.ok) return ERROR_FILENAME_EXCED_RANGE;
   const HANDLE handle = CreateFileW(wide.chars, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -168,7 +168,7 @@ int CloseFile(File* file) {
 }
 
 int CreateFile(const char* path, File* file) {
-  const WidePath wide(path);
+  const Wide wide(path);
   if (!wide.ok) return ERROR_FILENAME_EXCED_RANGE;
   const HANDLE handle = CreateFileW(wide.chars, GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -203,7 +203,7 @@ int WriteBytes(File file, const void* bytes, uint32_t count) {
 }
 
 int EraseFile(const char* path) {
-  const WidePath wide(path);
+  const Wide wide(path);
   if (!wide.ok) return ERROR_FILENAME_EXCED_RANGE;
   if (!created_.set || !SameWide(wide.chars, created_.path))
     return DeleteFileW(wide.chars) ? 0 : LastError();

@@ -1,5 +1,5 @@
-// platform/windows/system.cpp - memory blocks, the program's own path, the clock, Ctrl-C and the
-// ways out.
+// platform/windows/system.cpp - the program's entry and arguments, memory blocks, its own path,
+// the clock, Ctrl-C and the ways out.
 //
 // Every way out gives the reader's console back first: an orderly end, a failure, and Ctrl-C,
 // Ctrl-Break or the console's closing, which the control handler turns into exit code 130 as a
@@ -30,6 +30,10 @@ BOOL WINAPI OnControl(DWORD event) {
   return FALSE;
 }
 
+// The command line is split here rather than by CommandLineToArgvW, which lives in shell32 (one
+// more library loaded at every start), or by msvcrt's start-up, which gives the arguments in the
+// ANSI code page and not as UTF-8.
+//
 // The command line as Windows' C libraries split it: white space separates the arguments
 // outside double quotes; 2n backslashes before a quote are n and the quote opens or closes,
 // 2n + 1 are n and a quote taken as it is; "" inside quotes is one quote. Argument 0 is taken
