@@ -208,15 +208,15 @@ Bytes ReadStub(const std::string& stub_path) {
     if (at + 4 <= stub.size()) stamps.push_back(at);
   }
   if (stamps.empty()) throw Error(stub_path, 0, 0, "not a viewer stub (no DocumentOffset stamp)");
+  if (stamps.size() > 2)
+    throw Error(stub_path, 0, 0,
+                "not a plain viewer stub (the DocumentOffset stamp occurs " +
+                    std::to_string(stamps.size()) + " times)");
   for (size_t stamp : stamps) {
     uint32_t stamped = 0;
     for (int i = 3; i >= 0; --i)
       stamped = stamped << 8 | stub[stamp + static_cast<size_t>(i)];
     if (stamped == stub.size()) continue;
-    if (stamps.size() > 2)
-      throw Error(stub_path, 0, 0,
-                  "not a plain viewer stub (the DocumentOffset stamp occurs " +
-                      std::to_string(stamps.size()) + " times)");
     throw Error(stub_path, 0, 0,
                 "its stamped DocumentOffset is " + std::to_string(stamped) + " but it has " +
                     std::to_string(stub.size()) +

@@ -267,6 +267,15 @@ TEST_F(PcTargetTest, RefusesACombinedStubWhoseStampsDisagree) {
                  dir_ / "intro.txt"}),
             authoring::kExitError);
   EXPECT_NE(err.find("stamped DocumentOffset"), std::string::npos) << err;
+
+  // Two programs make two stamps; a third, even one that agrees, is no stub of ours.
+  Bytes three = ReadBytes(dir_ / "selfdoc-pc.exe");
+  PutStamp(&three, 0x200, static_cast<uint32_t>(three.size()));
+  WriteFile(dir_ / "three.exe", std::string(three.begin(), three.end()));
+  EXPECT_EQ(Run({"build", "--target", "pc", "--stub", dir_ / "three.exe", "-o", dir_ / "MANUAL.EXE",
+                 dir_ / "intro.txt"}),
+            authoring::kExitError);
+  EXPECT_NE(err.find("occurs 3 times"), std::string::npos) << err;
 }
 
 TEST_F(PcTargetTest, WarnsOfANameTheSystemsCannotStart) {
