@@ -4,10 +4,12 @@
 // All of this happens while a document is built; the viewer only ever sees code page 437.
 #include "authoring/charset.hpp"
 
+#include <unicode/locid.h>
 #include <unicode/normalizer2.h>
 #include <unicode/translit.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
+#include <unicode/uscript.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -163,14 +165,80 @@ int StorableCp437(uint32_t cp) {
   return b;
 }
 
-struct Cp437Fallback::Icu {
-  const icu::Normalizer2* nfc = nullptr;
-  const icu::Normalizer2* nfd = nullptr;
-  std::unique_ptr<icu::Transliterator> any_latin;
-  std::unique_ptr<icu::Transliterator> latin_ascii;
-};
+namespace {
 
-Cp437Fallback::Cp437Fallback() : icu_(std::make_unique<Icu>()) {}
+// The transliterations to Latin by script. Cyrillic by BGN/PCGN, which keeps letters apart
+// (zh, ch, sh, shch, the soft sign '), by the Ukrainian table for a word with a letter only
+// Ukrainian has; Greek by UNGEGN with its accents and marks dropped, as Greek is written in
+// Latin letters (psychi, entoles); Han by pinyin without tone marks, ü kept.
+const char* TransliteratorId(int script, const std::u32string& word) {
+  switch (script) {
+    case USCRIPT_CYRILLIC:
+      for (char32_t c : word)
+        if (c == 0x0404 || c == 0x0406 || c == 0x0407 || c == 0x0490 || c == 0x0454 ||
+            c == 0x0456 || c == 0x0457 || c == 0x0491)
+          return "Ukrainian-Latin/BGN; Cyrillic-Latin";
+      return "Russian-Latin/BGN; Cyrillic-Latin";
+    case USCRIPT_GREEK:
+      return "Greek-Latin/UNGEGN; NFD; [:Mn:] Remove; NFC";
+    case USCRIPT_HAN:
+      return "Han-Latin; NFD; [\\u0300\\u0301\\u0304\\u030C] Remove; NFC";
+    case USCRIPT_HIRAGANA:
+      return "Hiragana-Latin";
+    case USCRIPT_KATAKANA:
+      return "Katakana-Latin";
+    case USCRIPT_HANGUL:
+      return "Hangul-Latin";
+    default:
+      return "Any-Latin";
+  }
+}
+
+// Built the first time it is asked for, once for the whole run: building Han-Latin alone takes
+// a tenth of a second, Any-Latin far more.
+icu::Transliterator* Transliterator(const char* id) {
+  static std::unordered_map<std::string, std::unique_ptr<icu::Transliterator>> built;
+  std::unique_ptr<icu::Transliterator>& t = built[id];
+  if (!t) {
+    UErrorCode status = U_ZERO_ERROR;
+    t.reset(icu::Transliterator::createInstance(icu::UnicodeString::fromUTF8(id), UTRANS_FORWARD,
+                                                status));
+    if (U_FAILURE(status) || !t) throw Error(std::string("ICU has no transliterator ") + id);
+  }
+  return t.get();
+}
+
+const icu::Normalizer2* Normalizer(bool composed) {
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* n = composed ? icu::Normalizer2::getNFCInstance(status)
+                                       : icu::Normalizer2::getNFDInstance(status);
+  if (U_FAILURE(status) || n == nullptr) throw Error("ICU has no normalisation data");
+  return n;
+}
+
+}  // namespace
+
+int WordScript(uint32_t cp) {
+  if (cp < 0x300) return kNoWord;  // ASCII and Latin-1
+  UErrorCode status = U_ZERO_ERROR;
+  const UScriptCode script = uscript_getScript(static_cast<UChar32>(cp), &status);
+  if (U_FAILURE(status)) return kNoWord;
+  if (script == USCRIPT_INHERITED) return kWordMark;
+  if (script == USCRIPT_LATIN || script == USCRIPT_COMMON || script == USCRIPT_UNKNOWN)
+    return kNoWord;
+  // Only letters and marks make words: a script's own punctuation and digits end them.
+  const int8_t type = u_charType(static_cast<UChar32>(cp));
+  if (!u_isalpha(static_cast<UChar32>(cp)) && type != U_NON_SPACING_MARK &&
+      type != U_COMBINING_SPACING_MARK && type != U_ENCLOSING_MARK)
+    return kNoWord;
+  return script;
+}
+
+bool WrittenWithoutBlanks(int script) {
+  return script == USCRIPT_HAN || script == USCRIPT_HIRAGANA || script == USCRIPT_KATAKANA;
+}
+
+Cp437Fallback::Cp437Fallback() = default;
 Cp437Fallback::~Cp437Fallback() = default;
 
 const std::string& Cp437Fallback::Closest(uint32_t cp) {
@@ -179,22 +247,41 @@ const std::string& Cp437Fallback::Closest(uint32_t cp) {
   return known_.emplace(cp, Work(cp)).first->second;
 }
 
+const std::string& Cp437Fallback::Word(const std::u32string& word, int script) {
+  auto it = words_.find(word);
+  if (it != words_.end()) return it->second;
+  icu::UnicodeString text = FromU32(word);
+  Transliterator(TransliteratorId(script, word))->transliterate(text);
+  // A word in capitals stays in capitals: "ОПИСАНИЕ" is "OPISANIYE", not "OPISANIYe".
+  int capitals = 0;
+  bool small = false;
+  for (char32_t c : word) {
+    capitals += u_isupper(static_cast<UChar32>(c)) ? 1 : 0;
+    small = small || u_islower(static_cast<UChar32>(c));
+  }
+  if (capitals >= 2 && !small) text.toUpper(icu::Locale::getRoot());
+  std::string form = FromLetters(ToU32(text), false);
+  if (form.empty()) {
+    // Nothing in code page 437 for the whole: each character by itself.
+    for (char32_t c : word)
+      form +=
+          StorableCp437(c) >= 0 ? std::string(1, static_cast<char>(StorableCp437(c))) : Closest(c);
+  }
+  return words_.emplace(word, form).first->second;
+}
+
 // The code page 437 letter with as many of the character's accents as it has (ǖ: ü), else the
 // bare letter (ř: r); empty when the character is no letter with accents.
 std::string Cp437Fallback::ByAccent(uint32_t cp) {
+  static const icu::Normalizer2* nfd = Normalizer(false);
+  static const icu::Normalizer2* nfc = Normalizer(true);
   UErrorCode status = U_ZERO_ERROR;
-  if (icu_->nfd == nullptr) {
-    icu_->nfd = icu::Normalizer2::getNFDInstance(status);
-    icu_->nfc = icu::Normalizer2::getNFCInstance(status);
-    if (U_FAILURE(status)) throw Error("ICU has no normalisation data");
-  }
   icu::UnicodeString one;
   one.append(static_cast<UChar32>(cp));
-  std::u32string parts = ToU32(icu_->nfd->normalize(one, status));
+  std::u32string parts = ToU32(nfd->normalize(one, status));
   if (U_FAILURE(status) || parts.size() < 2) return "";
   for (size_t keep = parts.size() - 1; keep >= 1; --keep) {
-    std::u32string composed =
-        ToU32(icu_->nfc->normalize(FromU32(parts.substr(0, keep + 1)), status));
+    std::u32string composed = ToU32(nfc->normalize(FromU32(parts.substr(0, keep + 1)), status));
     if (U_SUCCESS(status) && composed.size() == 1) {
       int b = StorableCp437(composed[0]);
       if (b >= 0) return std::string(1, static_cast<char>(b));
@@ -221,7 +308,7 @@ std::string Cp437Fallback::FromLetters(const std::u32string& text, bool ascii_on
     if (ascii_only) return "";
     icu::UnicodeString ascii;
     ascii.append(static_cast<UChar32>(c));
-    icu_->latin_ascii->transliterate(ascii);
+    Transliterator("Latin-ASCII")->transliterate(ascii);
     std::u32string letters = ToU32(ascii);
     if (letters.size() == 1 && letters[0] == c) return "";
     std::string part = FromLetters(letters, true);
@@ -237,18 +324,13 @@ std::string Cp437Fallback::Work(uint32_t cp) {
   if (cp < 32 || (cp >= 127 && cp < 160) || cp >= 0x110000) return "?";
   std::string accent = ByAccent(cp);
   if (!accent.empty()) return accent;
-  if (!icu_->any_latin) {
-    UErrorCode status = U_ZERO_ERROR;
-    icu_->any_latin.reset(icu::Transliterator::createInstance("Any-Latin", UTRANS_FORWARD, status));
-    if (U_SUCCESS(status))
-      icu_->latin_ascii.reset(
-          icu::Transliterator::createInstance("Latin-ASCII", UTRANS_FORWARD, status));
-    if (U_FAILURE(status) || !icu_->any_latin || !icu_->latin_ascii)
-      throw Error("ICU has no transliterator Any-Latin or Latin-ASCII");
-  }
+  // Latin letters of their own and punctuation need only Latin-ASCII (in FromLetters); other
+  // scripts their own transliterator.
   icu::UnicodeString latin;
   latin.append(static_cast<UChar32>(cp));
-  icu_->any_latin->transliterate(latin);
+  const int script = WordScript(cp);
+  if (script >= 0)
+    Transliterator(TransliteratorId(script, {static_cast<char32_t>(cp)}))->transliterate(latin);
   std::string form = FromLetters(ToU32(latin), false);
   return form.empty() ? "?" : form;
 }
