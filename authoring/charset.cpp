@@ -16,6 +16,7 @@
 
 #include "authoring/cp437_text.hpp"
 #include "authoring/error.hpp"
+#include "authoring/transliterate.hpp"
 #include "format/cp437.hpp"
 
 namespace authoring {
@@ -167,45 +168,64 @@ int StorableCp437(uint32_t cp) {
 
 namespace {
 
-// The transliterations to Latin by script. Cyrillic by BGN/PCGN, which keeps letters apart
-// (zh, ch, sh, shch, the soft sign '), by the Ukrainian table for a word with a letter only
-// Ukrainian has; Greek by UNGEGN with its accents and marks dropped, as Greek is written in
-// Latin letters (psychi, entoles); Han by pinyin without tone marks, ü kept.
-const char* TransliteratorId(int script, const std::u32string& word) {
-  switch (script) {
-    case USCRIPT_CYRILLIC:
-      for (char32_t c : word)
-        if (c == 0x0404 || c == 0x0406 || c == 0x0407 || c == 0x0490 || c == 0x0454 ||
-            c == 0x0456 || c == 0x0457 || c == 0x0491)
-          return "Ukrainian-Latin/BGN; Cyrillic-Latin";
-      return "Russian-Latin/BGN; Cyrillic-Latin";
-    case USCRIPT_GREEK:
-      return "Greek-Latin/UNGEGN; NFD; [:Mn:] Remove; NFC";
-    case USCRIPT_HAN:
-      return "Han-Latin; NFD; [\\u0300\\u0301\\u0304\\u030C] Remove; NFC";
-    case USCRIPT_HIRAGANA:
-      return "Hiragana-Latin";
-    case USCRIPT_KATAKANA:
-      return "Katakana-Latin";
-    case USCRIPT_HANGUL:
-      return "Hangul-Latin";
-    default:
-      return "Any-Latin";
-  }
+bool IsUkrainianWord(const std::u32string& word) {
+  for (char32_t c : word)
+    if (c == 0x0404 || c == 0x0406 || c == 0x0407 || c == 0x0490 || c == 0x0454 || c == 0x0456 ||
+        c == 0x0457 || c == 0x0491)
+      return true;
+  return false;
 }
 
-// Built the first time it is asked for, once for the whole run: building Han-Latin alone takes
-// a tenth of a second, Any-Latin far more.
-icu::Transliterator* Transliterator(const char* id) {
-  static std::unordered_map<std::string, std::unique_ptr<icu::Transliterator>> built;
-  std::unique_ptr<icu::Transliterator>& t = built[id];
-  if (!t) {
-    UErrorCode status = U_ZERO_ERROR;
-    t.reset(icu::Transliterator::createInstance(icu::UnicodeString::fromUTF8(id), UTRANS_FORWARD,
-                                                status));
-    if (U_FAILURE(status) || !t) throw Error(std::string("ICU has no transliterator ") + id);
+// The marks of text dropped: all of them, or only pinyin's tones (ü keeps its diaeresis).
+void DropMarks(icu::UnicodeString* text, bool tones_only) {
+  UErrorCode status = U_ZERO_ERROR;
+  static const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
+  static const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+  if (nfd == nullptr || nfc == nullptr) return;
+  icu::UnicodeString parts = nfd->normalize(*text, status), kept;
+  for (int32_t i = 0; i < parts.length();) {
+    const UChar32 c = parts.char32At(i);
+    i += U16_LENGTH(c);
+    const bool tone = c == 0x0300 || c == 0x0301 || c == 0x0304 || c == 0x030C;
+    if (tones_only ? tone : u_charType(c) == U_NON_SPACING_MARK) continue;
+    kept.append(c);
   }
-  return t.get();
+  *text = nfc->normalize(kept, status);
+}
+
+// A word of a script other than Latin in Latin letters, by a scheme that reads: Cyrillic by
+// BGN/PCGN, which keeps letters apart (zh, ch, sh, shch, the soft sign '), by the Ukrainian
+// table for a word with a letter only Ukrainian has; Greek by UNGEGN with its accents and
+// marks dropped, as Greek is written in Latin letters (psychi, entoles); Han as pinyin without
+// tone marks, ü kept.
+icu::UnicodeString InLatin(int script, const std::u32string& word) {
+  icu::UnicodeString text = FromU32(word);
+  switch (script) {
+    case USCRIPT_CYRILLIC:
+      Transliterate(IsUkrainianWord(word) ? "Ukrainian-Latin/BGN" : "Russian-Latin/BGN", &text);
+      Transliterate("Cyrillic-Latin", &text);  // the letters those tables leave
+      break;
+    case USCRIPT_GREEK:
+      Transliterate("Greek-Latin/UNGEGN", &text);
+      DropMarks(&text, false);
+      break;
+    case USCRIPT_HAN:
+      text = HanToPinyin(text);
+      DropMarks(&text, true);
+      break;
+    case USCRIPT_HIRAGANA:
+      Transliterate("Hiragana-Latin", &text);
+      break;
+    case USCRIPT_KATAKANA:
+      Transliterate("Katakana-Latin", &text);
+      break;
+    case USCRIPT_HANGUL:
+      Transliterate("Hangul-Latin", &text);
+      break;
+    default:
+      Transliterate("Any-Latin", &text);
+  }
+  return text;
 }
 
 const icu::Normalizer2* Normalizer(bool composed) {
@@ -250,8 +270,7 @@ const std::string& Cp437Fallback::Closest(uint32_t cp) {
 const std::string& Cp437Fallback::Word(const std::u32string& word, int script) {
   auto it = words_.find(word);
   if (it != words_.end()) return it->second;
-  icu::UnicodeString text = FromU32(word);
-  Transliterator(TransliteratorId(script, word))->transliterate(text);
+  icu::UnicodeString text = InLatin(script, word);
   // A word in capitals stays in capitals: "ОПИСАНИЕ" is "OPISANIYE", not "OPISANIYe".
   int capitals = 0;
   bool small = false;
@@ -308,7 +327,7 @@ std::string Cp437Fallback::FromLetters(const std::u32string& text, bool ascii_on
     if (ascii_only) return "";
     icu::UnicodeString ascii;
     ascii.append(static_cast<UChar32>(c));
-    Transliterator("Latin-ASCII")->transliterate(ascii);
+    Transliterate("Latin-ASCII", &ascii);
     std::u32string letters = ToU32(ascii);
     if (letters.size() == 1 && letters[0] == c) return "";
     std::string part = FromLetters(letters, true);
@@ -329,8 +348,7 @@ std::string Cp437Fallback::Work(uint32_t cp) {
   icu::UnicodeString latin;
   latin.append(static_cast<UChar32>(cp));
   const int script = WordScript(cp);
-  if (script >= 0)
-    Transliterator(TransliteratorId(script, {static_cast<char32_t>(cp)}))->transliterate(latin);
+  if (script >= 0) latin = InLatin(script, {static_cast<char32_t>(cp)});
   std::string form = FromLetters(ToU32(latin), false);
   return form.empty() ? "?" : form;
 }
