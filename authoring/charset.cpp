@@ -35,6 +35,55 @@ constexpr Form kForms[] = {
     {0x25E6, "o"},  {0x2219, "\xF9"}, {0x200B, ""},  {0x200C, ""},   {0x200D, ""},
     {0x2060, ""},   {0xFEFF, ""},     {0x00AD, ""},  {0x2190, "<-"}, {0x2192, "->"},
 };
+// The commonest typographic characters and Latin letters of real texts, as Latin-ASCII writes
+// them (and the full-width forms of ASCII below): a text with no other character code page 437
+// lacks then builds no transliterator.
+constexpr Form kTypographic[] = {
+    {0x2010, "-"},
+    {0x2011, "-"},
+    {0x2012, "-"},
+    {0x2013, "-"},
+    {0x2014, "-"},
+    {0x2015, "-"},
+    {0x2018, "'"},
+    {0x2019, "'"},
+    {0x201A, ","},
+    {0x201B, "'"},
+    {0x201C, "\""},
+    {0x201D, "\""},
+    {0x201E, ",,"},
+    {0x201F, "\""},
+    {0x2026, "..."},
+    {0x00A9, "(C)"},
+    {0x00AE, "(R)"},
+    {0x2032, "'"},
+    {0x2033, "\""},
+    {0x2039, "<"},
+    {0x203A, ">"},
+    {0x2044, "/"},
+    {0x3001, ","},
+    {0x3002, "."},
+    // Latin letters of their own, in names.
+    {0x00D0, "D"},
+    {0x00D8, "O"},
+    {0x00DE, "TH"},
+    {0x00F0, "d"},
+    {0x00F8, "o"},
+    {0x00FE, "th"},
+    {0x0110, "D"},
+    {0x0111, "d"},
+    {0x0126, "H"},
+    {0x0127, "h"},
+    {0x0131, "i"},
+    {0x0141, "L"},
+    {0x0142, "l"},
+    {0x014A, "N"},
+    {0x014B, "n"},
+    {0x0152, "OE"},
+    {0x0153, "oe"},
+    {0x0166, "T"},
+    {0x0167, "t"},
+};
 
 // The lead bytes and continuation bytes so far are the start of a longer UTF-8 character.
 bool IsUtf8Prefix(const std::string& text, size_t pos) {
@@ -340,6 +389,9 @@ std::string Cp437Fallback::FromLetters(const std::u32string& text, bool ascii_on
 std::string Cp437Fallback::Work(uint32_t cp) {
   for (const Form& f : kForms)
     if (f.cp == cp) return f.form;
+  for (const Form& f : kTypographic)
+    if (f.cp == cp) return f.form;
+  if (cp >= 0xFF01 && cp <= 0xFF5E) return std::string(1, static_cast<char>(cp - 0xFEE0));
   if (cp < 32 || (cp >= 127 && cp < 160) || cp >= 0x110000) return "?";
   std::string accent = ByAccent(cp);
   if (!accent.empty()) return accent;

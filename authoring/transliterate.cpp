@@ -14,6 +14,7 @@
 #include <unicode/utypes.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -208,75 +209,83 @@ const Built& BuiltFor(const char* id) {
   return built.emplace(id, std::move(b)).first->second;
 }
 
-// Han-Latin's readings: for each Han character, the first plain rule that names it.
-struct Readings {
-  std::vector<std::pair<UChar32, int>> of;  // sorted by character
-  std::vector<icu::UnicodeString> syllables;
+// Han-Latin's rules, read only where a character is looked up: most are "[characters]→syllable;"
+// and the first that names a character applies. A few name ranges ("飆-飈"), which are found
+// once, as a character inside one is not written out.
+struct HanRules {
+  struct Range {
+    UChar32 first = 0, last = 0;
+    int32_t at = 0;  // where its rule begins
+    icu::UnicodeString syllable;
+  };
+  icu::UnicodeString text;
+  std::vector<int32_t> first;  // where each UTF-16 unit first occurs, or -1
+  std::vector<Range> ranges;
+  std::unordered_map<UChar32, icu::UnicodeString> known;
 };
 
-// The characters of a rule's left side: one character, or a set of them and ranges.
-bool SetMembers(const icu::UnicodeString& side, std::vector<UChar32>* out) {
-  if (!side.startsWith(u"[")) {
-    if (side.countChar32() != 1) return false;
-    out->push_back(side.char32At(0));
-    return true;
-  }
-  if (!side.endsWith(u"]")) return false;
-  const icu::UnicodeString inside = side.tempSubString(1, side.length() - 2);
-  UChar32 previous = -1;
-  for (int32_t i = 0; i < inside.length();) {
-    UChar32 c = inside.char32At(i);
-    i += U16_LENGTH(c);
-    if (c == u'\\' || c == u'[' || c == u'$' || c == u':' || c == u'^' || c == u'\'') return false;
-    if (c == u'-' && previous >= 0 && i < inside.length()) {
-      UChar32 last = inside.char32At(i);
-      i += U16_LENGTH(last);
-      for (UChar32 r = previous + 1; r <= last; ++r)
-        out->push_back(r);
-      previous = -1;
-      continue;
-    }
-    out->push_back(c);
-    previous = c;
-  }
-  return true;
+// The rule around position pos when it is a plain one and pos is on its left side: where it
+// begins, and its syllable. Rules in context (a character before or after) are not taken.
+bool PlainRuleAt(const icu::UnicodeString& text, int32_t pos, int32_t* start,
+                 icu::UnicodeString* syllable) {
+  *start = text.lastIndexOf(u';', 0, pos) + 1;
+  int32_t end = text.indexOf(u';', pos);
+  if (end < 0) end = text.length();
+  const icu::UnicodeString rule = text.tempSubString(*start, end - *start);
+  const int32_t arrow = rule.indexOf(u'\u2192');
+  if (arrow < 0 || pos - *start >= arrow) return false;
+  if (Trimmed(rule).startsWith(u"::") || rule.indexOf(u'{') >= 0 || rule.indexOf(u'}') >= 0 ||
+      rule.indexOf(u'$') >= 0 || rule.indexOf(u'\'') >= 0)
+    return false;
+  *syllable = Trimmed(rule.tempSubString(arrow + 1));
+  return !syllable->isEmpty();
 }
 
-const Readings& HanReadings() {
-  static const Readings readings = [] {
-    Readings r;
-    icu::UnicodeString rules;
+HanRules& Han() {
+  static HanRules han = [] {
+    HanRules h;
     bool forward = false;
-    if (!RuleText("Han-Latin", &rules, &forward) || !forward) return r;
-    std::vector<UChar32> members;
-    for (const icu::UnicodeString& original : Statements(rules)) {
-      const icu::UnicodeString statement = Trimmed(original);
-      // Readings in context (a character before or after) and "::" statements are left out.
-      if (statement.startsWith(u"::") || statement.indexOf(u'{') >= 0 ||
-          statement.indexOf(u'}') >= 0 || statement.indexOf(u'$') >= 0)
-        continue;
-      const int32_t arrow = statement.indexOf(u'\u2192');
-      if (arrow < 0) continue;
-      const icu::UnicodeString left = Trimmed(statement.tempSubString(0, arrow));
-      icu::UnicodeString right = statement.tempSubString(arrow + 1);
-      if (right.endsWith(u";")) right.truncate(right.length() - 1);
-      right = Trimmed(right);
-      members.clear();
-      if (right.isEmpty() || right.indexOf(u'\'') >= 0 || !SetMembers(left, &members)) continue;
-      const int syllable = static_cast<int>(r.syllables.size());
-      r.syllables.push_back(right);
-      for (UChar32 c : members)
-        r.of.emplace_back(c, syllable);
+    if (!RuleText("Han-Latin", &h.text, &forward) || !forward) h.text.remove();
+    h.first.assign(0x10000, -1);
+    for (int32_t i = h.text.length() - 1; i >= 0; --i)
+      h.first[h.text[i]] = i;
+    for (int32_t dash = h.text.indexOf(u'-'); dash > 0; dash = h.text.indexOf(u'-', dash + 1)) {
+      HanRules::Range r;
+      if (!PlainRuleAt(h.text, dash, &r.at, &r.syllable)) continue;
+      const int32_t before = h.text.moveIndex32(dash, -1);
+      const int32_t after = dash + 1;
+      if (before < r.at || after >= h.text.length()) continue;
+      r.first = h.text.char32At(before);
+      r.last = h.text.char32At(after);
+      if (r.first < r.last) h.ranges.push_back(r);
     }
-    // The first rule that names a character is the one that applies.
-    std::stable_sort(r.of.begin(), r.of.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    r.of.erase(std::unique(r.of.begin(), r.of.end(),
-                           [](const auto& a, const auto& b) { return a.first == b.first; }),
-               r.of.end());
-    return r;
+    return h;
   }();
-  return readings;
+  return han;
+}
+
+// A character's reading, or an empty text when it has none.
+const icu::UnicodeString& ReadingOf(UChar32 c) {
+  HanRules& h = Han();
+  auto found = h.known.find(c);
+  if (found != h.known.end()) return found->second;
+  int32_t best = INT32_MAX;
+  icu::UnicodeString syllable;
+  const int32_t first = c <= 0xFFFF ? h.first[static_cast<size_t>(c)] : h.text.indexOf(c);
+  for (int32_t pos = first; pos >= 0; pos = h.text.indexOf(c, pos + 1)) {
+    int32_t start = 0;
+    if (PlainRuleAt(h.text, pos, &start, &syllable)) {
+      best = start;
+      break;
+    }
+  }
+  if (best == INT32_MAX) syllable.remove();
+  for (const HanRules::Range& r : h.ranges)
+    if (r.first <= c && c <= r.last && r.at < best) {
+      best = r.at;
+      syllable = r.syllable;
+    }
+  return h.known.emplace(c, syllable).first->second;
 }
 
 }  // namespace
@@ -299,18 +308,16 @@ void Transliterate(const char* id, icu::UnicodeString* text) {
 }
 
 icu::UnicodeString HanToPinyin(const icu::UnicodeString& han) {
-  const Readings& r = HanReadings();
   icu::UnicodeString out;
   for (int32_t i = 0; i < han.length();) {
     const UChar32 c = han.char32At(i);
     i += U16_LENGTH(c);
     if (!out.isEmpty()) out.append(u' ');
-    auto at = std::lower_bound(r.of.begin(), r.of.end(), c,
-                               [](const auto& entry, UChar32 key) { return entry.first < key; });
-    if (at != r.of.end() && at->first == c) {
-      out.append(r.syllables[static_cast<size_t>(at->second)]);
-    } else {
+    const icu::UnicodeString& reading = ReadingOf(c);
+    if (reading.isEmpty()) {
       out.append(c);
+    } else {
+      out.append(reading);
     }
   }
   return out;

@@ -6,6 +6,7 @@
 
 #include "authoring/error.hpp"
 #include "authoring/text_input.hpp"
+#include "authoring/transliterate.hpp"
 #include "tests/authoring/test_files.hpp"
 
 namespace {
@@ -119,6 +120,25 @@ TEST(CharacterForms, WordsOfOtherScriptsReadInLatin) {
   for (const FormCase& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(OneLine(c.input), c.stored);
+  }
+}
+
+// The typographic characters and letters the tool writes without building Latin-ASCII are
+// written as Latin-ASCII writes them.
+TEST(CharacterForms, TypographicFormsAreLatinAsciis) {
+  for (uint32_t cp :
+       {0x2010u, 0x2011u, 0x2012u, 0x2013u, 0x2014u, 0x2015u, 0x2018u, 0x2019u, 0x201Au, 0x201Bu,
+        0x201Cu, 0x201Du, 0x201Eu, 0x201Fu, 0x2026u, 0x00A9u, 0x00AEu, 0x2032u, 0x2033u, 0x2039u,
+        0x203Au, 0x2044u, 0x3001u, 0x3002u, 0x00D0u, 0x00D8u, 0x00DEu, 0x00F0u, 0x00F8u, 0x00FEu,
+        0x0110u, 0x0111u, 0x0126u, 0x0127u, 0x0131u, 0x0141u, 0x0142u, 0x014Au, 0x014Bu, 0x0152u,
+        0x0153u, 0x0166u, 0x0167u, 0xFF01u, 0xFF08u, 0xFF0Cu, 0xFF1Au, 0xFF5Eu}) {
+    SCOPED_TRACE(cp);
+    icu::UnicodeString one;
+    one.append(static_cast<UChar32>(cp));
+    authoring::Transliterate("Latin-ASCII", &one);
+    std::string ascii;
+    one.toUTF8String(ascii);
+    EXPECT_EQ(OneLine(authoring::Utf8Of(cp)), ascii);
   }
 }
 

@@ -63,8 +63,8 @@ TEST(Transliterate, RebuiltFromTheRulesAsIcuBuildsThem) {
 
 TEST(Transliterate, HanReadingsAreHanLatins) {
   // Characters whose reading does not hang on their neighbours: ICU's Han-Latin, which sets
-  // its syllables apart by a blank.
-  const char* han = "\u4E2D\u6587\u4F7F\u7528\u624B\u518C\u7EFF\u5973\u6797\u535A\u4EC1";
+  // its syllables apart by a blank. U+8FA8 is written in its rules only inside a range.
+  const char* han = "\u4E2D\u6587\u4F7F\u7528\u624B\u518C\u7EFF\u5973\u6797\u535A\u4EC1\u8FA8";
   EXPECT_EQ(Utf8(authoring::HanToPinyin(icu::UnicodeString::fromUTF8(han))),
             ByIcu("Han-Latin", han));
   EXPECT_EQ(Utf8(authoring::HanToPinyin(icu::UnicodeString::fromUTF8("\u4E2D"))), "zh\u014Dng");
