@@ -217,11 +217,23 @@ int StorableCp437(uint32_t cp) {
 
 namespace {
 
-bool IsUkrainianWord(const std::u32string& word) {
-  for (char32_t c : word)
+// The BGN/PCGN table for a Cyrillic word: Ukrainian's or Serbian's where it has a letter only
+// those have, else Russian's.
+const char* CyrillicTable(const std::u32string& word) {
+  for (char32_t c : word) {
     if (c == 0x0404 || c == 0x0406 || c == 0x0407 || c == 0x0490 || c == 0x0454 || c == 0x0456 ||
         c == 0x0457 || c == 0x0491)
-      return true;
+      return "Ukrainian-Latin/BGN";
+    if (c == 0x0402 || c == 0x0408 || c == 0x0409 || c == 0x040A || c == 0x040B || c == 0x040F ||
+        c == 0x0452 || c == 0x0458 || c == 0x0459 || c == 0x045A || c == 0x045B || c == 0x045F)
+      return "Serbian-Latin/BGN";
+  }
+  return "Russian-Latin/BGN";
+}
+
+bool HasCyrillic(const icu::UnicodeString& text) {
+  for (int32_t i = 0; i < text.length(); ++i)
+    if (text[i] >= 0x0400 && text[i] <= 0x052F) return true;
   return false;
 }
 
@@ -243,16 +255,16 @@ void DropMarks(icu::UnicodeString* text, bool tones_only) {
 }
 
 // A word of a script other than Latin in Latin letters, by a scheme that reads: Cyrillic by
-// BGN/PCGN, which keeps letters apart (zh, ch, sh, shch, the soft sign '), by the Ukrainian
-// table for a word with a letter only Ukrainian has; Greek by UNGEGN with its accents and
-// marks dropped, as Greek is written in Latin letters (psychi, entoles); Han as pinyin without
-// tone marks, ü kept.
+// BGN/PCGN, which keeps letters apart (zh, ch, sh, shch, the soft sign '); Greek by UNGEGN with its
+// accents and marks dropped, as Greek is written in Latin letters (psychi, entoles); Han as pinyin
+// without tone marks, ü kept.
 icu::UnicodeString InLatin(int script, const std::u32string& word) {
   icu::UnicodeString text = FromU32(word);
   switch (script) {
     case USCRIPT_CYRILLIC:
-      Transliterate(IsUkrainianWord(word) ? "Ukrainian-Latin/BGN" : "Russian-Latin/BGN", &text);
-      Transliterate("Cyrillic-Latin", &text);  // the letters those tables leave
+      Transliterate(CyrillicTable(word), &text);
+      // The letters the table leaves (of other languages) by the general one.
+      if (HasCyrillic(text)) Transliterate("Cyrillic-Latin", &text);
       break;
     case USCRIPT_GREEK:
       Transliterate("Greek-Latin/UNGEGN", &text);
@@ -273,6 +285,13 @@ icu::UnicodeString InLatin(int script, const std::u32string& word) {
       break;
     default:
       Transliterate("Any-Latin", &text);
+  }
+  // Composed, so that a letter and its accent are found as one (Serbian's c and acute: ć).
+  UErrorCode status = U_ZERO_ERROR;
+  static const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+  if (nfc != nullptr) {
+    icu::UnicodeString composed = nfc->normalize(text, status);
+    if (U_SUCCESS(status)) text = composed;
   }
   return text;
 }

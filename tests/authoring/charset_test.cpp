@@ -91,6 +91,8 @@ TEST(CharacterForms, WordsOfOtherScriptsReadInLatin) {
        "\xD0\x9E\xD0\x9F\xD0\x98\xD0\xA1\xD0\x90\xD0\x9D\xD0\x98\xD0\x95",
        "OPISANIYE"},  // ОПИСАНИЕ
       {"Ukrainian by its own table", "\xD0\x9A\xD0\xB8\xD1\x97\xD0\xB2", "Kyyiv"},  // Київ
+      {"Serbian by its own table", "\xD0\x9D\xD0\xB8\xD0\xBA\xD0\xBE\xD0\xBB\xD0\xB8\xD1\x9B",
+       "Nikolic"},  // Николић
       // Greek wholly in Latin letters, the final sigma as s.
       {"a Greek sentence",
        "\xCF\x88\xCF\x85\xCF\x87\xCE\xAE \xCF\x84\xCE\xB9\xCF\x82 "
