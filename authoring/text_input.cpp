@@ -28,6 +28,9 @@ constexpr size_t kPieceSize = 65536;
 // A run of combining characters this long is normalised in pieces: no real text has one, and
 // the run must not grow with the input.
 constexpr size_t kMaxRun = 256;
+// A word of another script is transliterated in pieces of this many letters at most, for the
+// same reason: the word must not grow with the input.
+constexpr size_t kMaxWord = 64;
 
 class Reader {
  public:
@@ -155,6 +158,7 @@ class Reader {
   // code page 437 lacks wait for the end of their word, which is transliterated whole.
   void Place(uint32_t cp, int column) {
     const int script = WordScript(cp);
+    if (word_.size() >= kMaxWord) FlushWord();
     if ((script == kWordMark && !word_.empty()) || (script >= 0 && script == script_)) {
       word_.push_back(static_cast<char32_t>(cp));
       word_columns_.push_back(column);

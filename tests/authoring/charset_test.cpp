@@ -125,6 +125,20 @@ TEST(CharacterForms, WordsOfOtherScriptsReadInLatin) {
   }
 }
 
+// A word of another script as long as a file is read in pieces, each written whole.
+TEST(CharacterForms, AWordAsLongAsTheFileIsReadInPieces) {
+  std::string word;
+  for (int i = 0; i < 20000; ++i)
+    word += "\xD0\xB6";  // zh
+  std::vector<authoring::SourceLine> lines = authoring::ReadText(word + "\n", "t.txt", {});
+  ASSERT_EQ(lines.size(), 500u);  // 40,000 letters wrapped at 80 columns
+  std::string zh;
+  for (int i = 0; i < 40; ++i)
+    zh += "zh";
+  EXPECT_EQ(lines[0].text, zh);
+  EXPECT_EQ(lines[499].text, zh);
+}
+
 // The typographic characters and letters the tool writes without building Latin-ASCII are
 // written as Latin-ASCII writes them.
 TEST(CharacterForms, TypographicFormsAreLatinAsciis) {
