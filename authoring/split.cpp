@@ -19,9 +19,9 @@
 #include <map>
 #include <memory>
 
-#include "authoring/container.hpp"
 #include "authoring/cp437_text.hpp"
 #include "authoring/error.hpp"
+#include "authoring/strings.hpp"
 
 namespace authoring {
 
@@ -37,17 +37,11 @@ bool Blank(const std::string& text) {
   return text.find_first_not_of(' ') == std::string::npos;
 }
 
-std::string Trim(const std::string& text, const char* cut = " ") {
-  size_t b = text.find_first_not_of(cut);
-  if (b == std::string::npos) return "";
-  return text.substr(b, text.find_last_not_of(cut) - b + 1);
-}
-
 // A heading as a title: cut to the most a title holds.
 std::string FullTitle(const std::string& title) {
-  return title.size() <= static_cast<size_t>(kSectionTitleCapacity)
+  return title.size() <= static_cast<size_t>(format::kSectionTitleCapacity)
              ? title
-             : Trim(title.substr(0, kSectionTitleCapacity));
+             : Trim(title.substr(0, format::kSectionTitleCapacity));
 }
 
 bool AllOf(const std::string& text, char c) {
@@ -289,7 +283,8 @@ class Splitter {
       }
       std::string title = whole.title;
       if (serial > 1)
-        title = CutTitle(whole.title, kSectionTitleCapacity) + " (" + std::to_string(serial) + ")";
+        title = CutTitle(whole.title, format::kSectionTitleCapacity) + " (" +
+                std::to_string(serial) + ")";
       out->push_back({title, begin, end});
       begin = end;
       ++serial;
@@ -373,7 +368,8 @@ void NumberRepeatedTitles(std::vector<TextPart>* parts) {
     if (++count == 1) continue;
     std::string numbered;
     do {
-      numbered = CutTitle(p.title, kSectionTitleCapacity) + " (" + std::to_string(count) + ")";
+      numbered =
+          CutTitle(p.title, format::kSectionTitleCapacity) + " (" + std::to_string(count) + ")";
     } while (seen.count(numbered) != 0 && ++count);
     p.title = numbered;
     seen[numbered] = 1;
@@ -426,7 +422,7 @@ SplitResult SplitText(const std::vector<SourceLine>& lines, const std::string& t
     for (const TextPart& p : splitter.AtHeadings(headings, title))
       splitter.CutLong(p, &parts);
     result.how = matched ? SplitHow::kSplitAt : SplitHow::kHeadings;
-    if (parts.size() > static_cast<size_t>(kMaxSections)) {
+    if (parts.size() > static_cast<size_t>(format::kMaxSections)) {
       parts = splitter.Pack(parts);
       result.how = matched ? SplitHow::kSplitAtPacked : SplitHow::kHeadingsPacked;
     }
@@ -450,7 +446,7 @@ SplitResult SplitText(const std::vector<SourceLine>& lines, const std::string& t
     result.how = headings.empty() ? SplitHow::kSize : SplitHow::kHeadingsPacked;
     result.matches = headings.size();
     // Packing at headings can leave more sections than cutting by size alone would.
-    if (parts.size() > static_cast<size_t>(kMaxSections)) {
+    if (parts.size() > static_cast<size_t>(format::kMaxSections)) {
       parts.clear();
       splitter.CutLong({title, 0, lines.size()}, &parts);
       result.how = SplitHow::kSize;
