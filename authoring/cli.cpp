@@ -476,6 +476,7 @@ std::string SplitNote(size_t line_count, const SplitResult& split, const SplitRu
       note = made + " of up to " + limit + ", cut at blank lines (it has no headings)";
       break;
   }
+  if (split.cut_again) note += ", and a part too long for one cut again at blank lines";
   if (!rule.split_at.empty() && split.matches == 0 && split.how != SplitHow::kSplitAt)
     note = split_at_name + " matches no line; " + note;
   if (!split.fits_one) return note + "; too long for one section (--no-split refuses it)";

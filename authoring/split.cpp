@@ -419,8 +419,10 @@ SplitResult SplitText(const std::vector<SourceLine>& lines, const std::string& t
     // is too long, and packed only where there are more than a document holds.
     if (!matched) headings = TopHeadings(headings);
     result.matches = headings.size();
-    for (const TextPart& p : splitter.AtHeadings(headings, title))
+    const std::vector<TextPart> given = splitter.AtHeadings(headings, title);
+    for (const TextPart& p : given)
       splitter.CutLong(p, &parts);
+    result.cut_again = parts.size() > given.size();
     result.how = matched ? SplitHow::kSplitAt : SplitHow::kHeadings;
     if (parts.size() > static_cast<size_t>(format::kMaxSections)) {
       parts = splitter.Pack(parts);

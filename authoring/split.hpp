@@ -49,8 +49,9 @@ enum class SplitHow {
 struct SplitResult {
   std::vector<TextPart> parts;
   SplitHow how = SplitHow::kWhole;
-  size_t matches = 0;    // the lines split_at matched (or the headings cut at)
-  bool fits_one = true;  // the whole text fits one section
+  size_t matches = 0;      // the lines split_at matched (or the headings cut at)
+  bool fits_one = true;    // the whole text fits one section
+  bool cut_again = false;  // a part the author's cut gave was too long and was cut by size
 };
 
 // The sections of a text titled title (code page 437). A text that fits one section stays

@@ -224,6 +224,15 @@ TEST_F(BuildTextsTest, ATextThatFitsStaysOneSection) {
                        "matches; without --split-at it stays one section\n"),
             std::string::npos)
       << b.err;
+  // A chapter too long for a section is cut again, which the note says.
+  f = Write("long.txt", "Chapter one\n" + Lines(5) + "Chapter two\n" + Lines(800));
+  b = Build({"--split-at", "^Chapter", f});
+  EXPECT_EQ(b.titles, (std::vector<std::string>{"Chapter one", "Chapter two", "Chapter two (2)"}));
+  EXPECT_NE(b.err.find(": note: 807 lines make 3 sections, one from each of the 2 lines --split-at "
+                       "matches, and a part too long for one cut again at blank lines; too long "
+                       "for one section (--no-split refuses it)\n"),
+            std::string::npos)
+      << b.err;
 }
 
 // Entries of one author and day next to each other stay in one section where they fit
