@@ -323,14 +323,28 @@ class Splitter {
   // they fit together, so that no section begins with the title the one before it has.
   std::vector<TextPart> JoinSameTitles(const std::vector<TextPart>& parts) const {
     std::vector<TextPart> joined;
+    BlockSize size;  // of the last joined part, grown as parts join it
     for (const TextPart& p : parts) {
-      if (!joined.empty() && joined.back().title == p.title && Fits(joined.back().begin, p.end)) {
-        joined.back().end = p.end;
-      } else {
-        joined.push_back(p);
+      if (!joined.empty() && joined.back().title == p.title) {
+        BlockSize grown = size;
+        if (Grow(&grown, p)) {
+          joined.back().end = p.end;
+          size = grown;
+          continue;
+        }
       }
+      joined.push_back(p);
+      size = BlockSize();
+      Grow(&size, p);
     }
     return joined;
+  }
+
+  // Adds the part's lines to size; whether the whole still fits a section.
+  bool Grow(BlockSize* size, const TextPart& p) const {
+    for (size_t i = p.begin; i < p.end; ++i)
+      size->Add(lines_[i]);
+    return size->Lines() <= limit_ && size->Bytes() <= format::kSectionBlockSize;
   }
 
   // Neighbouring parts packed, in order, into sections that fit; each keeps its first title.
@@ -339,18 +353,14 @@ class Splitter {
     BlockSize size;
     for (const TextPart& p : parts) {
       BlockSize grown = size;
-      for (size_t i = p.begin; i < p.end; ++i)
-        grown.Add(lines_[i]);
-      if (!packed.empty() && grown.Lines() <= limit_ &&
-          grown.Bytes() <= format::kSectionBlockSize) {
+      if (!packed.empty() && Grow(&grown, p)) {
         packed.back().end = p.end;
         size = grown;
         continue;
       }
       packed.push_back(p);
       size = BlockSize();
-      for (size_t i = p.begin; i < p.end; ++i)
-        size.Add(lines_[i]);
+      Grow(&size, p);
     }
     return packed;
   }
