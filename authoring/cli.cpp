@@ -232,7 +232,7 @@ std::string StubLine(const std::string& tool_path, const TargetStub& target, boo
     return text + Escaped(stub_path) + " (" + std::to_string(stub.size()) +
            " bytes, DocumentOffset " + std::to_string(stub.size()) + ")";
   } catch (const Error& error) {
-    return text + "unusable: " + Escaped(error.what());
+    return text + "unusable: " + Escaped(error.first());
   }
 }
 
@@ -315,8 +315,9 @@ std::string InputTitle(const Input& in, const Manifest* manifest, std::ostream& 
   }
   DerivedTitle derived = TitleFromFileName(in.path);
   if (derived.cut)
-    err << "selfdoc: " << in.path << ": note: the title from the file's name is cut to "
-        << format::kSectionTitleCapacity << " characters: " << Quoted(derived.cp437) << "\n";
+    WriteMessage(err, in.path + ": note: the title from the file's name is cut to " +
+                          std::to_string(format::kSectionTitleCapacity) +
+                          " characters: " + Quoted(derived.cp437));
   return derived.cp437;
 }
 
@@ -362,33 +363,38 @@ std::string Described(const Replacement& r) {
 void ReportReplacements(const TextResult& text, const std::string& name, bool strict,
                         std::ostream& err) {
   if (text.not_utf8 != 0)
-    err << "selfdoc: " << name << ":" << text.not_utf8_line << ":" << text.not_utf8_column
-        << ": note: " << text.not_utf8 << (text.not_utf8 == 1 ? " byte" : " bytes")
-        << " not valid UTF-8, read as windows-1252; give the text's encoding with "
-           "--encoding NAME (such as latin1 or cp850), or --cp437 if its bytes are code page 437 "
-           "already\n";
+    WriteMessage(
+        err, name + ":" + std::to_string(text.not_utf8_line) + ":" +
+                 std::to_string(text.not_utf8_column) + ": note: " + std::to_string(text.not_utf8) +
+                 (text.not_utf8 == 1 ? " byte" : " bytes") +
+                 " not valid UTF-8, read as windows-1252; give the text's encoding with "
+                 "--encoding NAME (such as latin1 or cp850), or --cp437 if its bytes are code "
+                 "page 437 already");
   if (text.replaced == 0) return;
   if (strict) {
-    std::string list = std::to_string(text.replaced) +
-                       (text.replaced == 1 ? " character has" : " characters have") +
-                       " no place in code page 437 (--strict refuses to replace them):";
+    std::vector<std::string> places;
     for (const Replacement& r : text.replacements)
-      list += "\n  " + Place(name, r) + ": " + Described(r);
+      places.push_back(Place(name, r) + ": " + Described(r));
     if (text.replaced > text.replacements.size())
-      list += "\n  and " + std::to_string(text.replaced - text.replacements.size()) + " more";
-    throw Error(name, 0, 0, list);
+      places.push_back("and " + std::to_string(text.replaced - text.replacements.size()) + " more");
+    throw Error(name, 0, 0,
+                std::to_string(text.replaced) +
+                    (text.replaced == 1 ? " character has" : " characters have") +
+                    " no place in code page 437 (--strict refuses to replace them):",
+                places);
   }
   constexpr size_t kShown = 3;
-  err << "selfdoc: " << name << ": " << text.replaced
-      << (text.replaced == 1 ? " character" : " characters")
-      << " replaced by the closest code page 437 form:";
+  std::ostringstream summary;
+  summary << name << ": " << text.replaced << (text.replaced == 1 ? " character" : " characters")
+          << " replaced by the closest code page 437 form:";
   for (size_t i = 0; i < text.replacements.size() && i < kShown; ++i) {
     const Replacement& r = text.replacements[i];
-    err << (i == 0 ? " " : ", ") << r.line << ":" << r.column << " " << Described(r) << " as "
-        << (r.form.empty() ? "nothing" : Quoted(r.form));
+    summary << (i == 0 ? " " : ", ") << r.line << ":" << r.column << " " << Described(r) << " as "
+            << (r.form.empty() ? "nothing" : Quoted(r.form));
   }
-  if (text.replaced > kShown) err << ", and " << text.replaced - kShown << " more";
-  err << " (--strict lists them all and refuses)\n";
+  if (text.replaced > kShown) summary << ", and " << text.replaced - kShown << " more";
+  summary << " (--strict lists them all and refuses)";
+  WriteMessage(err, summary.str());
 }
 
 bool IsMarkdown(const BuildOptions& o, const Manifest* manifest, const ManifestSection* m,
@@ -492,8 +498,8 @@ std::vector<TextPart> PartsOf(const Input& in, const std::vector<SourceLine>& li
                               std::ostream& err) {
   SplitResult split = SplitText(lines, title, rule, in.path);
   if (split.parts.size() > 1)
-    err << "selfdoc: " << in.path
-        << ": note: " << SplitNote(lines.size(), split, rule, split_at_name, markdown) << "\n";
+    WriteMessage(
+        err, in.path + ": note: " + SplitNote(lines.size(), split, rule, split_at_name, markdown));
   if (split.parts.size() > sections_left)
     throw Error(in.path, 0, 0,
                 "the text makes " + std::to_string(split.parts.size()) + " sections, but only " +
@@ -558,7 +564,7 @@ void WriteBuiltDocument(const BuildOptions& o, const DocumentSettings& document,
   if (dos) {
     CheckDosStub(stub, stub_path);
     const std::string warning = DosNameWarning(o.output);
-    if (!warning.empty()) err << "selfdoc: warning: " << warning << "\n";
+    if (!warning.empty()) WriteMessage(err, "warning: " + warning);
   }
   Bytes file = WriteDocument(stub, document, sections);
   std::vector<SourceFile> sources;
@@ -672,8 +678,8 @@ int Extract(const ReadOptions& o, std::ostream& out, std::ostream& err) {
   if (!damage.empty() && !o.force)
     throw Error(o.file, 0, 0, "is damaged: " + damage + " (--force writes what can be read of it)");
   if (!damage.empty())
-    err << "selfdoc: warning: " << Escaped(o.file) << ": is damaged: " << damage
-        << "; written as far as it can be read\n";
+    WriteMessage(err, "warning: " + o.file + ": is damaged: " + damage +
+                          "; written as far as it can be read");
   if (o.section < 1 || o.section > static_cast<int>(d.sections.size()))
     throw Error(o.file, 0, 0,
                 "has no section " + std::to_string(o.section) + " (sections 1 to " +
@@ -751,7 +757,9 @@ int RunSelfdoc(const std::vector<std::string>& args, std::ostream& out, std::ost
                 "colours of the text of every section (default light-grey,blue)");
   b->add_option("--status-colors", build.status_colors,
                 "colours of the status line, prompts and help (default black,light-grey)");
-  b->add_option("--print", build.print, "on or off: offer printing and print to disk (default on)");
+  b->add_option("--print", build.print,
+                "on or off: offer printing and print to disk, and write the text when the "
+                "document's output is no terminal (default on)");
   b->add_flag("--cp437", build.cp437, "the input files hold code page 437 bytes, not UTF-8");
   b->add_flag("--no-wrap", build.no_wrap, "refuse lines wider than 80 columns instead of wrapping");
   b->add_option("--encoding", build.encoding,
@@ -838,7 +846,7 @@ int RunSelfdoc(const std::vector<std::string>& args, std::ostream& out, std::ost
                 "beside it)");
 
   const auto usage_error = [&err](const std::string& message) {
-    err << "selfdoc: " << EscapedMessage(message) << "\n";
+    WriteMessage(err, message);
     err << "selfdoc: run 'selfdoc --help' (or 'selfdoc COMMAND --help') for the usage\n";
     return kExitUsage;
   };
@@ -880,10 +888,10 @@ int RunSelfdoc(const std::vector<std::string>& args, std::ostream& out, std::ost
   } catch (const Error& error) {
     // Every message is escaped whole as it is printed: names, titles and values from outside
     // reach the terminal only as visible escapes.
-    err << "selfdoc: " << EscapedMessage(error.what()) << "\n";
+    WriteMessage(err, error.first(), error.more());
     return kExitError;
   } catch (const std::exception& error) {
-    err << "selfdoc: " << EscapedMessage(error.what()) << "\n";
+    WriteMessage(err, error.what());
     return kExitError;
   }
   return kExitUsage;
