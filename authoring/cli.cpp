@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -31,6 +32,7 @@
 #include "authoring/manifest.hpp"
 #include "authoring/markdown.hpp"
 #include "authoring/output_file.hpp"
+#include "authoring/pc_target.hpp"
 #include "authoring/preview.hpp"
 #include "authoring/split.hpp"
 #include "authoring/stub_hashes.hpp"
@@ -65,6 +67,7 @@ struct BuildOptions {
   std::string encoding;
   bool strict = false;
   bool no_split = false;
+  bool split_headings = false;
   bool markdown = false;
   bool no_markdown = false;
   std::string split_at;
@@ -198,21 +201,30 @@ std::vector<Input> CollectInputs(const BuildOptions& o, const Manifest* manifest
 // A web stub gives the module its page carries, and the page in *page.
 Bytes ReadStub(const std::string& stub_path, Bytes* page = nullptr) {
   Bytes stub = ReadDocumentFile(stub_path, page);
-  int found = 0;
-  std::optional<size_t> stamp = FindOffsetStamp(stub, stub.size(), &found);
-  if (!stamp)
+  // A stub for any PC holds two programs, each with its stamp: both must give the stub's size.
+  std::vector<size_t> stamps;
+  const uint8_t* m = format::kDocumentOffsetMarker;
+  for (auto hit = stub.begin();
+       (hit = std::search(hit, stub.end(), m, m + format::kDocumentOffsetMarkerSize)) != stub.end();
+       ++hit) {
+    const size_t at = static_cast<size_t>(hit - stub.begin()) + format::kDocumentOffsetMarkerSize;
+    if (at + 4 <= stub.size()) stamps.push_back(at);
+  }
+  if (stamps.empty()) throw Error(stub_path, 0, 0, "not a viewer stub (no DocumentOffset stamp)");
+  if (stamps.size() > 2)
     throw Error(stub_path, 0, 0,
-                found == 0 ? "not a viewer stub (no DocumentOffset stamp)"
-                           : "not a plain viewer stub (the DocumentOffset stamp occurs " +
-                                 std::to_string(found) + " times)");
-  uint32_t stamped = 0;
-  for (int i = 3; i >= 0; --i)
-    stamped = stamped << 8 | stub[*stamp + i];
-  if (stamped != stub.size())
+                "not a plain viewer stub (the DocumentOffset stamp occurs " +
+                    std::to_string(stamps.size()) + " times)");
+  for (size_t stamp : stamps) {
+    uint32_t stamped = 0;
+    for (int i = 3; i >= 0; --i)
+      stamped = stamped << 8 | stub[stamp + static_cast<size_t>(i)];
+    if (stamped == stub.size()) continue;
     throw Error(stub_path, 0, 0,
                 "its stamped DocumentOffset is " + std::to_string(stamped) + " but it has " +
                     std::to_string(stub.size()) +
                     " bytes (not stamped after linking, or it already carries a document)");
+  }
   return stub;
 }
 
@@ -236,7 +248,7 @@ std::string StubLine(const std::string& tool_path, const TargetStub& target, boo
            std::to_string(page.empty() ? stub.size() : page.size()) + " bytes, DocumentOffset " +
            std::to_string(stub.size()) + ")";
   } catch (const Error& error) {
-    return text + "unusable: " + Escaped(error.what());
+    return text + "unusable: " + Escaped(error.first());
   }
 }
 
@@ -319,8 +331,9 @@ std::string InputTitle(const Input& in, const Manifest* manifest, std::ostream& 
   }
   DerivedTitle derived = TitleFromFileName(in.path);
   if (derived.cut)
-    err << "selfdoc: " << in.path << ": note: the title from the file's name is cut to "
-        << format::kSectionTitleCapacity << " characters: " << Quoted(derived.cp437) << "\n";
+    WriteMessage(err, in.path + ": note: the title from the file's name is cut to " +
+                          std::to_string(format::kSectionTitleCapacity) +
+                          " characters: " + Quoted(derived.cp437));
   return derived.cp437;
 }
 
@@ -329,7 +342,10 @@ SplitRule SplitRuleOf(const BuildOptions& o, const Manifest* manifest, const Man
   if (auto split = Setting(manifest, m, &ManifestSection::split)) rule.split = *split;
   if (auto at = Setting(manifest, m, &ManifestSection::split_at)) rule.split_at = *at;
   if (auto lines = Setting(manifest, m, &ManifestSection::split_lines)) rule.split_lines = *lines;
+  if (auto headings = Setting(manifest, m, &ManifestSection::split_headings))
+    rule.split_headings = *headings;
   if (o.no_split) rule.split = false;
+  if (o.split_headings) rule.split_headings = true;
   if (!o.split_at.empty()) rule.split_at = o.split_at;
   if (o.split_lines) rule.split_lines = *o.split_lines;
   return rule;
@@ -363,33 +379,38 @@ std::string Described(const Replacement& r) {
 void ReportReplacements(const TextResult& text, const std::string& name, bool strict,
                         std::ostream& err) {
   if (text.not_utf8 != 0)
-    err << "selfdoc: " << name << ":" << text.not_utf8_line << ":" << text.not_utf8_column
-        << ": note: " << text.not_utf8 << (text.not_utf8 == 1 ? " byte" : " bytes")
-        << " not valid UTF-8, read as windows-1252; give the text's encoding with "
-           "--encoding NAME (such as latin1 or cp850), or --cp437 if its bytes are code page 437 "
-           "already\n";
+    WriteMessage(
+        err, name + ":" + std::to_string(text.not_utf8_line) + ":" +
+                 std::to_string(text.not_utf8_column) + ": note: " + std::to_string(text.not_utf8) +
+                 (text.not_utf8 == 1 ? " byte" : " bytes") +
+                 " not valid UTF-8, read as windows-1252; give the text's encoding with "
+                 "--encoding NAME (such as latin1 or cp850), or --cp437 if its bytes are code "
+                 "page 437 already");
   if (text.replaced == 0) return;
   if (strict) {
-    std::string list = std::to_string(text.replaced) +
-                       (text.replaced == 1 ? " character has" : " characters have") +
-                       " no place in code page 437 (--strict refuses to replace them):";
+    std::vector<std::string> places;
     for (const Replacement& r : text.replacements)
-      list += "\n  " + Place(name, r) + ": " + Described(r);
+      places.push_back(Place(name, r) + ": " + Described(r));
     if (text.replaced > text.replacements.size())
-      list += "\n  and " + std::to_string(text.replaced - text.replacements.size()) + " more";
-    throw Error(name, 0, 0, list);
+      places.push_back("and " + std::to_string(text.replaced - text.replacements.size()) + " more");
+    throw Error(name, 0, 0,
+                std::to_string(text.replaced) +
+                    (text.replaced == 1 ? " character has" : " characters have") +
+                    " no place in code page 437 (--strict refuses to replace them):",
+                places);
   }
   constexpr size_t kShown = 3;
-  err << "selfdoc: " << name << ": " << text.replaced
-      << (text.replaced == 1 ? " character" : " characters")
-      << " replaced by the closest code page 437 form:";
+  std::ostringstream summary;
+  summary << name << ": " << text.replaced << (text.replaced == 1 ? " character" : " characters")
+          << " replaced by the closest code page 437 form:";
   for (size_t i = 0; i < text.replacements.size() && i < kShown; ++i) {
     const Replacement& r = text.replacements[i];
-    err << (i == 0 ? " " : ", ") << r.line << ":" << r.column << " " << Described(r) << " as "
-        << (r.form.empty() ? "nothing" : Quoted(r.form));
+    summary << (i == 0 ? " " : ", ") << r.line << ":" << r.column << " " << Described(r) << " as "
+            << (r.form.empty() ? "nothing" : Quoted(r.form));
   }
-  if (text.replaced > kShown) err << ", and " << text.replaced - kShown << " more";
-  err << " (--strict lists them all and refuses)\n";
+  if (text.replaced > kShown) summary << ", and " << text.replaced - kShown << " more";
+  summary << " (--strict lists them all and refuses)";
+  WriteMessage(err, summary.str());
 }
 
 bool IsMarkdown(const BuildOptions& o, const Manifest* manifest, const ManifestSection* m,
@@ -445,33 +466,62 @@ std::vector<SourceLine> LinesOf(const std::vector<SourceLine>& lines, size_t beg
                                  lines.begin() + static_cast<ptrdiff_t>(end));
 }
 
+// The note after a split: how the text was cut, and how it stays whole (or why it cannot).
+std::string SplitNote(size_t line_count, const SplitResult& split, const SplitRule& rule,
+                      const std::string& split_at_name, bool markdown) {
+  const std::string limit =
+      rule.split_lines == 1 ? "1 line" : std::to_string(rule.split_lines) + " lines";
+  const std::string made = std::to_string(line_count) + " lines make " +
+                           std::to_string(split.parts.size()) + " sections";
+  const std::string headings = markdown ? "its Markdown headings" : "its headings";
+  std::string note;
+  switch (split.how) {
+    case SplitHow::kSplitAt:
+      note = made + ", one from each of the " + std::to_string(split.matches) + " lines " +
+             split_at_name + " matches";
+      break;
+    case SplitHow::kSplitAtPacked:
+      note = split_at_name + " matches " + std::to_string(split.matches) +
+             " lines, more sections than a document holds (" +
+             std::to_string(format::kMaxSections) +
+             "): neighbouring matches share sections of up to " + limit + ", and " + made;
+      break;
+    case SplitHow::kHeadings:
+      note = made + ", one at each of " + headings + " (--split-headings)";
+      break;
+    case SplitHow::kHeadingsPacked:
+      note = made + " of up to " + limit + ", cut at " + headings +
+             " (neighbouring entries share one)";
+      break;
+    case SplitHow::kSize:
+    case SplitHow::kWhole:
+      note = made + " of up to " + limit + ", cut at blank lines (it has no headings)";
+      break;
+  }
+  if (split.cut_again) note += ", and a part too long for one cut again at blank lines";
+  if (!rule.split_at.empty() && split.matches == 0 && split.how != SplitHow::kSplitAt)
+    note = split_at_name + " matches no line; " + note;
+  if (!split.fits_one) return note + "; too long for one section (--no-split refuses it)";
+  const bool by_split_at = !rule.split_at.empty() && split.matches > 0;
+  return note + "; without " + (by_split_at ? split_at_name : "--split-headings") +
+         " it stays one section";
+}
+
 // The sections an input's lines make, with a note when there are several.
 std::vector<TextPart> PartsOf(const Input& in, const std::vector<SourceLine>& lines,
-                              const std::string& title, const SplitRule& rule, bool markdown,
-                              size_t sections_left, std::ostream& err) {
-  const PartFits fits = [&](size_t begin, size_t end) {
-    if (end - begin > static_cast<size_t>(format::kMaxLines)) return false;
-    try {
-      EncodeSection(LinesOf(lines, begin, end), in.path);
-      return true;
-    } catch (const Error&) {
-      return false;
-    }
-  };
-  std::vector<TextPart> parts = SplitText(lines, title, rule, fits, in.path);
-  if (parts.size() > 1)
-    err << "selfdoc: " << in.path << ": note: " << lines.size() << " lines make " << parts.size()
-        << " sections"
-        << (!rule.split_at.empty() ? " (--split-at)"
-            : markdown             ? " at its Markdown headings"
-                                   : "; --no-split refuses a text too long for one")
-        << "\n";
-  if (parts.size() > sections_left)
+                              const std::string& title, const SplitRule& rule,
+                              const std::string& split_at_name, bool markdown, size_t sections_left,
+                              std::ostream& err) {
+  SplitResult split = SplitText(lines, title, rule, in.path);
+  if (split.parts.size() > 1)
+    WriteMessage(
+        err, in.path + ": note: " + SplitNote(lines.size(), split, rule, split_at_name, markdown));
+  if (split.parts.size() > sections_left)
     throw Error(in.path, 0, 0,
-                "the text makes " + std::to_string(parts.size()) + " sections, but only " +
+                "the text makes " + std::to_string(split.parts.size()) + " sections, but only " +
                     std::to_string(sections_left) + " of the " +
                     std::to_string(format::kMaxSections) + " a document holds are left");
-  return parts;
+  return split.parts;
 }
 
 // The base settings with the manifest's section of the file over them.
@@ -502,7 +552,9 @@ std::string AddInput(const Input& in, const BuildOptions& o, const Manifest* man
   TextResult text = ReadInput(in, TextOptionsOf(o, manifest, m), markdown, &rule, sections_left);
   // A Markdown text's places are those of its rendered lines.
   ReportReplacements(text, markdown ? in.path + " (rendered)" : in.path, o.strict, err);
-  for (const TextPart& part : PartsOf(in, text.lines, title, rule, markdown, sections_left, err)) {
+  const std::string split_at_name = o.split_at.empty() ? "the manifest's split-at" : "--split-at";
+  for (const TextPart& part :
+       PartsOf(in, text.lines, title, rule, split_at_name, markdown, sections_left, err)) {
     Section section;
     section.settings = settings;
     section.settings.title = part.title;
@@ -519,25 +571,30 @@ void WriteBuiltDocument(const BuildOptions& o, const DocumentSettings& document,
   const TargetStub* target = o.target.empty() ? &DefaultTarget() : FindTarget(o.target);
   if (target == nullptr)
     throw Error("--target: '" + o.target + "' is not a target (" + TargetNames() + ")");
-  const bool dos = o.target == kDosTarget;
   std::string stub_path = o.stub.empty() ? FindStub(tool_path, *target) : o.stub;
   if (stub_path.empty())
     throw Error(std::string("no viewer stub for ") + target->name + " (" + target->file +
                 ") beside the tool or in ../lib/selfdoc; give --stub PATH");
   Bytes stub_page;
   Bytes stub = ReadStub(stub_path, &stub_page);
-  if (o.target == kHtmlTarget) {
+  std::string warning;
+  if (target->name == std::string(kDosTarget)) {
+    CheckDosStub(stub, stub_path);
+    warning = DosNameWarning(o.output);
+  } else if (target->name == std::string(kWindowsTarget)) {
+    CheckWindowsStub(stub, stub_path);
+    warning = WindowsNameWarning(o.output);
+  } else if (target->name == std::string(kPcTarget)) {
+    CheckPcStub(stub, stub_path);
+    // DOS asks more of the name than Windows does.
+    warning = DosNameWarning(o.output);
+  } else if (target->name == std::string(kHtmlTarget)) {
     if (stub_page.empty())
       throw Error(stub_path, 0, 0,
                   "not a web stub (no page); --target html needs selfdoc-html.html");
-    const std::string warning = HtmlNameWarning(o.output);
-    if (!warning.empty()) err << "selfdoc: warning: " << Escaped(warning) << "\n";
+    warning = HtmlNameWarning(o.output);
   }
-  if (dos) {
-    CheckDosStub(stub, stub_path);
-    const std::string warning = DosNameWarning(o.output);
-    if (!warning.empty()) err << "selfdoc: warning: " << warning << "\n";
-  }
+  if (!warning.empty()) WriteMessage(err, "warning: " + warning);
   Bytes file = WriteDocument(stub, document, sections);
   // A web stub makes a page that carries the document's image.
   if (!stub_page.empty()) file = PageWithImage(stub_page, file, stub_path);
@@ -598,6 +655,10 @@ int Inspect(const ReadOptions& o, std::ostream& out) {
   if (d.offset_stamped || o.offset)
     out << "DocumentOffset: " << d.offset
         << (d.offset_stamped ? " (stamped in the stub)" : " (given)") << "\n";
+  const Bytes program = ReadDocumentFile(o.file);
+  if (d.offset != 0 && d.offset <= program.size())
+    out << "program: " << ProgramKindName(KindOfProgram(program, d.offset)) << ", target "
+        << StubTarget(program, d.offset) << "\n";
   if (d.section_count != 0) {
     out << "layout: " << (d.section_count == 1 ? "one section" : "several sections") << "\n";
     out << "SectionCount: " << int{d.section_count} << "\n";
@@ -652,8 +713,8 @@ int Extract(const ReadOptions& o, std::ostream& out, std::ostream& err) {
   if (!damage.empty() && !o.force)
     throw Error(o.file, 0, 0, "is damaged: " + damage + " (--force writes what can be read of it)");
   if (!damage.empty())
-    err << "selfdoc: warning: " << Escaped(o.file) << ": is damaged: " << damage
-        << "; written as far as it can be read\n";
+    WriteMessage(err, "warning: " + o.file + ": is damaged: " + damage +
+                          "; written as far as it can be read");
   if (o.section < 1 || o.section > static_cast<int>(d.sections.size()))
     throw Error(o.file, 0, 0,
                 "has no section " + std::to_string(o.section) + " (sections 1 to " +
@@ -665,6 +726,19 @@ int Extract(const ReadOptions& o, std::ostream& out, std::ostream& err) {
   WriteOutputFile(o.output.empty() ? "-" : o.output, text,
                   o.raw ? OutputKind::kRawBytes : OutputKind::kText, {{o.file, "the document"}},
                   out);
+  return kExitOk;
+}
+
+// The stub for any PC, made of the two stamped stubs, stamped and recorded as genuine.
+int Combine(const std::string& windows_path, const std::string& dos_path, const std::string& output,
+            const std::string& hashes) {
+  const Bytes windows = ReadStub(windows_path);
+  const Bytes dos = ReadStub(dos_path);
+  Bytes file = CombineStubs(windows, windows_path, dos, dos_path);
+  std::ostringstream unused;
+  WriteOutputFile(output, std::string(file.begin(), file.end()), OutputKind::kProgram,
+                  {{windows_path, "the Windows stub"}, {dos_path, "the DOS stub"}}, unused);
+  RecordStubHash(output, file, hashes, kPcTarget);
   return kExitOk;
 }
 
@@ -719,7 +793,9 @@ int RunSelfdoc(const std::vector<std::string>& args, std::ostream& out, std::ost
   b->add_option("--target", build.target,
                 "the machines the document runs on: " + TargetNames() +
                     " (default: " + DefaultTarget().name +
-                    ", this machine's; dos: the stub selfdoc-dos.exe, the output named NAME.EXE)");
+                    ", this machine's; dos: the stub selfdoc-dos.exe, the output named NAME.EXE; "
+                    "windows-x86_64: selfdoc-windows.exe, the output named NAME.exe; pc: one "
+                    "file for MS-DOS and Windows, selfdoc-pc.exe, the output named NAME.EXE)");
   b->add_option("--manifest", build.manifest, "an INI file of document and section settings");
   b->add_option("--title", build.title,
                 "the document title (at most " + std::to_string(format::kDocumentTitleCapacity) +
@@ -734,7 +810,9 @@ int RunSelfdoc(const std::vector<std::string>& args, std::ostream& out, std::ost
                 "colours of the text of every section (default light-grey,blue)");
   b->add_option("--status-colors", build.status_colors,
                 "colours of the status line, prompts and help (default black,light-grey)");
-  b->add_option("--print", build.print, "on or off: offer printing and print to disk (default on)");
+  b->add_option("--print", build.print,
+                "on or off: offer printing and print to disk, and write the text when the "
+                "document's output is no terminal (default on)");
   b->add_flag("--cp437", build.cp437, "the input files hold code page 437 bytes, not UTF-8");
   b->add_flag("--no-wrap", build.no_wrap, "refuse lines wider than 80 columns instead of wrapping");
   b->add_option("--encoding", build.encoding,
@@ -751,7 +829,13 @@ int RunSelfdoc(const std::vector<std::string>& args, std::ostream& out, std::ost
   b->add_flag("--no-markdown", build.no_markdown, "take .md files as plain text")
       ->excludes("--markdown");
   b->add_option("--split-at", build.split_at,
-                "a regular expression: every line it matches begins a new section");
+                "a regular expression (RE2's syntax): every line it matches begins a new "
+                "section, whatever the text's length");
+  b->add_flag("--split-headings", build.split_headings,
+              "begin a section at each of the text's headings, whatever its length (without "
+              "it a text that fits one section stays whole, and a longer one is cut at its "
+              "headings into sections of up to " +
+                  std::to_string(format::kMaxLines) + " lines)");
   b->add_option("--split-lines", build.split_lines,
                 "the most lines a section takes (1 to " + std::to_string(format::kMaxLines) + ")")
       ->check(CLI::Range(1, format::kMaxLines));
@@ -814,8 +898,19 @@ int RunSelfdoc(const std::vector<std::string>& args, std::ostream& out, std::ost
                 "the table of genuine stubs to record it in (default: selfdoc-stubs.sha256 "
                 "beside it)");
 
+  std::string combine_windows, combine_dos, combine_output, combine_hashes;
+  CLI::App* c = app.add_subcommand(
+      "combine", "Make the stub for any PC: a Windows stub with a DOS stub behind it.");
+  c->group("");  // a build step, not for users
+  c->add_option("WINDOWS", combine_windows, "the stamped Windows stub")->required();
+  c->add_option("DOS", combine_dos, "the stamped DOS stub")->required();
+  c->add_option("-o,--output", combine_output, "the combined stub to write")->required();
+  c->add_option("--hashes", combine_hashes,
+                "the table of genuine stubs to record it in (default: selfdoc-stubs.sha256 "
+                "beside it)");
+
   const auto usage_error = [&err](const std::string& message) {
-    err << "selfdoc: " << EscapedMessage(message) << "\n";
+    WriteMessage(err, message);
     err << "selfdoc: run 'selfdoc --help' (or 'selfdoc COMMAND --help') for the usage\n";
     return kExitUsage;
   };
@@ -854,13 +949,14 @@ int RunSelfdoc(const std::vector<std::string>& args, std::ostream& out, std::ost
     if (v->parsed()) return VerifyDocument(verify.file, verify.offset, verify.json, tool_path, out);
     if (p->parsed()) return RunPreview(preview, out, err);
     if (s->parsed()) return Stamp(stamp_path, stamp_hashes);
+    if (c->parsed()) return Combine(combine_windows, combine_dos, combine_output, combine_hashes);
   } catch (const Error& error) {
     // Every message is escaped whole as it is printed: names, titles and values from outside
     // reach the terminal only as visible escapes.
-    err << "selfdoc: " << EscapedMessage(error.what()) << "\n";
+    WriteMessage(err, error.first(), error.more());
     return kExitError;
   } catch (const std::exception& error) {
-    err << "selfdoc: " << EscapedMessage(error.what()) << "\n";
+    WriteMessage(err, error.what());
     return kExitError;
   }
   return kExitUsage;

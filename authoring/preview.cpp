@@ -290,8 +290,8 @@ std::string Formatted(const std::string& format, const PreviewRun& run,
 
 uint32_t StampedOffset(const std::string& path) {
   const Bytes file = ReadDocumentFile(path);
-  std::optional<size_t> stamp = FindOffsetStamp(file, file.size());
-  if (!stamp || *stamp + 4 > file.size())
+  std::optional<size_t> stamp = FirstOffsetStamp(file);
+  if (!stamp)
     throw Error(path, 0, 0, "no DocumentOffset stamp found (not a document?); give --offset");
   uint32_t offset = 0;
   for (int i = 3; i >= 0; --i)
@@ -454,8 +454,9 @@ int RunPreview(const PreviewOptions& o, std::ostream& out, std::ostream& err) {
     err << Escaped(line) << "\n";
   const size_t used = run.screens.empty() ? 0 : run.screens.size() - 1;
   if (run.ended && used < keys.size())
-    err << "selfdoc: preview: the document ended after key " << used << "; the other "
-        << keys.size() - used << " key(s) were not used\n";
+    WriteMessage(err, "preview: the document ended after key " + std::to_string(used) +
+                          "; the other " + std::to_string(keys.size() - used) +
+                          " key(s) were not used");
   return run.exit_code == 0 ? kExitOk : kExitError;
 }
 

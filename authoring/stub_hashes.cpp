@@ -100,13 +100,16 @@ std::vector<KnownStub> ReadStubHashes(const std::string& path) {
   return stubs;
 }
 
-void RecordStubHash(const std::string& stub_path, const Bytes& stub,
-                    const std::string& table_path) {
-  // A web stub names itself inside the module its page carries.
+void RecordStubHash(const std::string& stub_path, const Bytes& stub, const std::string& table_path,
+                    const std::string& given_target) {
+  // With two stamps (the stub for any PC) the first program's identity gives the version; a web
+  // stub names itself inside the module its page carries.
   const Bytes image = IsHtmlPage(stub) ? ImageOfPage(stub, stub_path) : stub;
-  std::optional<size_t> stamp = FindOffsetStamp(image, image.size());
+  std::optional<size_t> stamp = FirstOffsetStamp(image);
   StubIdentity id = stamp ? ReadStubIdentity(image, *stamp) : StubIdentity{};
-  const std::string target = id.present ? id.target : "unknown";
+  const std::string target = !given_target.empty() ? given_target
+                             : id.present          ? id.target
+                                                   : "unknown";
   const std::string file = fs::path(stub_path).filename().string();
   const std::string table = !table_path.empty()
                                 ? table_path

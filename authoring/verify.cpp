@@ -58,7 +58,7 @@ ProgramPart CheckProgramPart(const Bytes& file, const ParsedDocument& d,
   p.sha256 = page.empty() ? Sha256Hex(file.data(), d.offset)
                           : Sha256Hex(page.data(), PageBytesFor(page, d.offset));
   Bytes program(file.begin(), file.begin() + d.offset);
-  std::optional<size_t> stamp = FindOffsetStamp(program, program.size());
+  std::optional<size_t> stamp = FirstOffsetStamp(program);
   if (stamp) p.claims = ReadStubIdentity(program, *stamp);
   const std::string table = FindStubHashes(tool_path);
   if (table.empty()) {

@@ -343,6 +343,7 @@ function run(text) {
       printing = null;
     },
     output: (p, n) => { output.push(bytes(p, n).slice()); },
+    remark: (p, n) => console.info(utf8(bytes(p, n))),
     text_run: () => (text ? 1 : 0),
   };
   return WebAssembly.instantiate(module, {env}).then(async (instance) => {
@@ -350,6 +351,9 @@ function run(text) {
     memory = ex.memory;
     const name = new TextEncoder().encode(fileName).slice(0, 255);
     bytes(ex.selfdoc_name(), 256).set([...name, 0]);
+    const shown = Array.from(fileName, (c) => (c === " " ? 32 : CP437.indexOf(c)))
+      .map((b) => (b > 0 ? b : 63)).slice(0, 255);
+    bytes(ex.selfdoc_screen_name(), 256).set([...shown, 0]);
     for (;;) {
       try {
         ex.selfdoc_start();

@@ -41,6 +41,8 @@ SELFDOC_IMPORT("print_end") void PrintEnd();
 
 // Standard output (the run for "Save as text"); the page makes a file of it.
 SELFDOC_IMPORT("output") void Output(const void* bytes, uint32_t count);
+// A remark beside the program's output ("<program>: <message>"), for the browser's console.
+SELFDOC_IMPORT("remark") void Remark(const char* line, int length);
 // Whether this run writes its text out (no screen) rather than showing it.
 SELFDOC_IMPORT("text_run") int TextRun();
 }

@@ -22,6 +22,11 @@ bool DisplayHasColor() {
   return true;
 }
 
+// The page's screen is always 25 rows.
+int DisplayRows() {
+  return kRows;
+}
+
 bool MouseInstalled() {
   return true;
 }

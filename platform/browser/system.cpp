@@ -1,7 +1,8 @@
 // platform/browser/system.cpp - the module's entry from the page, its name and its exits.
 //
 // The page calls selfdoc_start once per run (again and again while asyncify rewinds a wait);
-// the program's name is the page's file name, which the page writes into the module first.
+// the program's name is the page's file name, which the page writes into the module first, as
+// UTF-8 and as the screen shows it (code page 437, "?" for what it lacks).
 #include "platform/browser/browser.hpp"
 #include "platform/platform.hpp"
 
@@ -11,6 +12,7 @@ namespace {
 
 constexpr int kNameCapacity = 256;
 char program_path_[kNameCapacity] = "selfdoc.html";
+char screen_name_[kNameCapacity] = "selfdoc.html";
 char text_option_[] = "--text";
 char* arguments_[3];
 
@@ -21,6 +23,10 @@ extern "C" __attribute__((export_name("selfdoc_name"))) char* SelfdocName() {
   return program_path_;
 }
 
+extern "C" __attribute__((export_name("selfdoc_screen_name"))) char* SelfdocScreenName() {
+  return screen_name_;
+}
+
 // asyncify keeps the unwound stack here: a header of two pointers, then the frames.
 alignas(8) uint8_t asyncify_stack_[16384];
 extern "C" __attribute__((export_name("selfdoc_async_stack"))) uint8_t* AsyncStack() {
@@ -29,6 +35,7 @@ extern "C" __attribute__((export_name("selfdoc_async_stack"))) uint8_t* AsyncSta
 
 extern "C" __attribute__((export_name("selfdoc_start"))) int SelfdocStart() {
   program_path_[kNameCapacity - 1] = 0;
+  screen_name_[kNameCapacity - 1] = 0;
   int argc = 0;
   arguments_[argc++] = program_path_;
   if (browser::TextRun() != 0) arguments_[argc++] = text_option_;
@@ -47,6 +54,10 @@ const char* ShownProgramName() {
   return program_path_;
 }
 
+const char* ScreenProgramName() {
+  return screen_name_;
+}
+
 const char* TargetName() {
   return "html";
 }
@@ -54,6 +65,16 @@ const char* TargetName() {
 void ExitProgram(int code) {
   browser::EndProgram(code, "", 0);
   __builtin_unreachable();
+}
+
+void SayOnStandardError(const char* message) {
+  static char line[512];
+  int n = 0;
+  const char* parts[] = {program_path_, ": ", message};
+  for (const char* text : parts)
+    for (int i = 0; text[i] != 0 && n < static_cast<int>(sizeof line); ++i)
+      line[n++] = text[i];
+  browser::Remark(line, n);
 }
 
 void FailProgram(int code, const char* file, const char* message) {
