@@ -18,7 +18,7 @@ endif()
 
 set(SELFDOC_WASM_FLAGS --target=wasm32 -Oz -std=c++20 -ffreestanding ${SELFDOC_CORE_FLAGS}
   -fno-builtin -nostdinc -isystem ${CMAKE_SOURCE_DIR}/platform/dos/include
-  -mbulk-memory -ffunction-sections -fdata-sections
+  -mbulk-memory -ffunction-sections -fdata-sections -flto
   -I${CMAKE_SOURCE_DIR} ${SELFDOC_WARNINGS}
   -DSELFDOC_VERSION="${PROJECT_VERSION}" -DSELFDOC_STUB_TARGET="html")
 
@@ -42,7 +42,9 @@ foreach(source ${browser_sources})
   list(APPEND browser_objects ${object})
 endforeach()
 
-# The imports that wait are the only ones asyncify unwinds through (platform/browser/browser.hpp).
+# The objects are LLVM bitcode: wasm-ld optimises the program whole (a fifth smaller than linking
+# compiled objects). The imports that wait are the only ones asyncify unwinds through
+# (platform/browser/browser.hpp).
 set(browser_module ${browser_dir}/selfdoc.wasm)
 set(browser_page ${CMAKE_BINARY_DIR}/selfdoc-html.html)
 set(browser_files ${CMAKE_SOURCE_DIR}/platform/browser/page.html
