@@ -393,17 +393,33 @@ bool IsMarkdown(const BuildOptions& o, const Manifest* manifest, const ManifestS
   return IsMarkdownName(in.path);
 }
 
+// Code lines cut to fit: how many and where, so that the author can re-wrap them.
+void ReportCutLines(const RenderedMarkdown& rendered, const std::string& name, std::ostream& err) {
+  if (rendered.cut_lines == 0) return;
+  err << "selfdoc: " << name << ": note: " << rendered.cut_lines
+      << (rendered.cut_lines == 1 ? " code line is" : " code lines are")
+      << " too wide for 80 columns and cut at column 79 (marked \xC2\xBB):"
+      << (rendered.cut_at.size() == 1 ? " line" : " lines");
+  for (size_t i = 0; i < rendered.cut_at.size(); ++i)
+    err << (i == 0 ? " " : ", ") << rendered.cut_at[i];
+  if (rendered.cut_lines > rendered.cut_at.size())
+    err << " and " << rendered.cut_lines - rendered.cut_at.size() << " more";
+  err << "; re-wrap them to show them whole\n";
+}
+
 // The stored lines of one input, read no further than max_lines. A Markdown input is decoded
 // and rendered first, and its headings go to the rule.
 TextResult ReadInput(const Input& in, const TextOptions& options, bool markdown, SplitRule* rule,
-                     size_t sections_left) {
+                     size_t sections_left, std::ostream& err) {
   TextOptions limited = options;
   limited.max_lines = rule->split ? sections_left * kMaxLines : kMaxLines;
   TextResult text;
   if (markdown) {
     TextResult decoded;
+    const std::string bytes = ReadWholeFile(in.path);
     RenderedMarkdown rendered =
-        RenderMarkdown(DecodeToUtf8(ReadWholeFile(in.path), in.path, limited, &decoded));
+        RenderMarkdown(DecodeToUtf8(bytes, in.path, limited, &decoded), in.path);
+    ReportCutLines(rendered, in.path, err);
     limited.encoding.clear();
     limited.cp437 = false;
     text = ReadSectionText(rendered.text, in.path + " (rendered)", limited);
@@ -488,7 +504,8 @@ std::string AddInput(const Input& in, const BuildOptions& o, const Manifest* man
   const std::string title = InputTitle(in, manifest, err);
   SplitRule rule = SplitRuleOf(o, manifest, m);
   const bool markdown = IsMarkdown(o, manifest, m, in);
-  TextResult text = ReadInput(in, TextOptionsOf(o, manifest, m), markdown, &rule, sections_left);
+  TextResult text =
+      ReadInput(in, TextOptionsOf(o, manifest, m), markdown, &rule, sections_left, err);
   // A Markdown text's places are those of its rendered lines.
   ReportReplacements(text, markdown ? in.path + " (rendered)" : in.path, o.strict, err);
   for (const TextPart& part : PartsOf(in, text.lines, title, rule, markdown, sections_left, err)) {
