@@ -16,6 +16,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "authoring/binary_check.hpp"
 #include "authoring/charset.hpp"
 #include "authoring/colors.hpp"
 #include "authoring/container.hpp"
@@ -65,6 +66,7 @@ struct BuildOptions {
   bool no_split = false;
   bool markdown = false;
   bool no_markdown = false;
+  bool binary = false;  // build an input that looks like no text all the same
   std::string split_at;
   std::optional<int> split_lines;
   std::vector<std::string> inputs;
@@ -382,7 +384,7 @@ void ReportReplacements(const TextResult& text, const std::string& name, bool st
         << (r.form.empty() ? "nothing" : Quoted(r.form));
   }
   if (text.replaced > kShown) err << ", and " << text.replaced - kShown << " more";
-  err << " (--strict lists them all and refuses)\n";
+  err << " (--strict refuses and lists the first 50)\n";
 }
 
 bool IsMarkdown(const BuildOptions& o, const Manifest* manifest, const ManifestSection* m,
@@ -408,15 +410,19 @@ void ReportCutLines(const RenderedMarkdown& rendered, const std::string& name, s
 }
 
 // The stored lines of one input, read no further than max_lines. A Markdown input is decoded
-// and rendered first, and its headings go to the rule.
-TextResult ReadInput(const Input& in, const TextOptions& options, bool markdown, SplitRule* rule,
-                     size_t sections_left, std::ostream& err) {
+// and rendered first, and its headings go to the rule. An input that looks like no text is
+// refused unless binary.
+TextResult ReadInput(const Input& in, const TextOptions& options, bool markdown, bool binary,
+                     SplitRule* rule, size_t sections_left, std::ostream& err) {
   TextOptions limited = options;
   limited.max_lines = rule->split ? sections_left * kMaxLines : kMaxLines;
+  BinaryCheck check(in.path, options.cp437, binary || IsWideEncoding(options.encoding));
   TextResult text;
   if (markdown) {
     TextResult decoded;
     const std::string bytes = ReadWholeFile(in.path);
+    check.Feed(bytes.data(), bytes.size());
+    check.Finish();
     RenderedMarkdown rendered =
         RenderMarkdown(DecodeToUtf8(bytes, in.path, limited, &decoded), in.path);
     ReportCutLines(rendered, in.path, err);
@@ -430,8 +436,11 @@ TextResult ReadInput(const Input& in, const TextOptions& options, bool markdown,
       rule->marked.push_back({h.line, h.level});
   } else {
     TextReader reader(in.path, limited);
-    ReadFileInPieces(in.path,
-                     [&](const char* data, size_t size) { return reader.Feed(data, size); });
+    ReadFileInPieces(in.path, [&](const char* data, size_t size) {
+      check.Feed(data, size);
+      return reader.Feed(data, size);
+    });
+    check.Finish();
     text = reader.Finish();
   }
   if (!text.cut) return text;
@@ -505,7 +514,7 @@ std::string AddInput(const Input& in, const BuildOptions& o, const Manifest* man
   SplitRule rule = SplitRuleOf(o, manifest, m);
   const bool markdown = IsMarkdown(o, manifest, m, in);
   TextResult text =
-      ReadInput(in, TextOptionsOf(o, manifest, m), markdown, &rule, sections_left, err);
+      ReadInput(in, TextOptionsOf(o, manifest, m), markdown, o.binary, &rule, sections_left, err);
   // A Markdown text's places are those of its rendered lines.
   ReportReplacements(text, markdown ? in.path + " (rendered)" : in.path, o.strict, err);
   for (const TextPart& part : PartsOf(in, text.lines, title, rule, markdown, sections_left, err)) {
@@ -731,14 +740,17 @@ int RunSelfdoc(const std::vector<std::string>& args, std::ostream& out, std::ost
                 "the input files' encoding, any that iconv knows (latin1, windows-1252, cp850; "
                 "default UTF-8)");
   b->add_flag("--strict", build.strict,
-              "refuse characters code page 437 lacks (listing them all) instead of replacing "
-              "them by their closest form");
+              "refuse characters code page 437 lacks instead of replacing them by their "
+              "closest form; the refusal lists the first 50 places and counts the rest");
   b->add_flag("--no-split", build.no_split,
               "refuse a text over 790 lines instead of making it several sections");
   b->add_flag("--markdown", build.markdown,
               "render the input files as CommonMark (the default for .md and .markdown files)");
   b->add_flag("--no-markdown", build.no_markdown, "take .md files as plain text")
       ->excludes("--markdown");
+  b->add_flag("--binary", build.binary,
+              "build inputs that look like no text (NUL bytes, or more than one byte in 20 a "
+              "control character), which are refused otherwise");
   b->add_option("--split-at", build.split_at,
                 "a regular expression: every line it matches begins a new section");
   b->add_option("--split-lines", build.split_lines, "the most lines a section takes (1 to 790)")
