@@ -69,14 +69,30 @@ void PutNumber(int number) {
   Put(platform::IntToText(number));
 }
 
-// The section whose block ReadSectionBlock has read: decoded, written, released.
-void PutCurrentSection() {
+// Decodes the section whose block ReadSectionBlock has read, and releases the block.
+void DecodeCurrentSection() {
   decode::AllocateLineTable();
   DecodeSectionBlock();
   ReleaseSectionBlock();
-  for (int k = 1; k <= decode::LineCount; ++k)
-    PutLine(decode::Line(k));
+}
+
+// Writes the decoded lines and releases them; whether the last one is empty (or there is
+// none).
+bool PutDecodedLines() {
+  bool empty = true;
+  for (int k = 1; k <= decode::LineCount; ++k) {
+    const platform::TextView line = decode::Line(k);
+    PutLine(line);
+    empty = line.length == 0;
+  }
   decode::ReleaseLineTable();
+  return empty;
+}
+
+// The section whose block ReadSectionBlock has read: decoded, written, released.
+void PutCurrentSection() {
+  DecodeCurrentSection();
+  PutDecodedLines();
 }
 
 void PutUnderlined(platform::TextView title) {
@@ -88,6 +104,43 @@ void PutUnderlined(platform::TextView title) {
 void ReadSection(int i) {
   MakeSectionCurrent(i);
   ReadSectionBlock();
+}
+
+// Whether line shows title: begins with it after blanks and a heading's # marks (a run of
+// blanks in the line standing for the one blank of the title: a changelog entry's
+// "2021-02-13  Name  <address>" shows "2021-02-13 Name"), then ends or goes on after a blank.
+bool ShowsTitle(platform::TextView line, platform::TextView title) {
+  int i = 0;
+  while (i < line.length && (line[i] == ' ' || line[i] == '#'))
+    ++i;
+  int t = 0;
+  while (t < title.length && i < line.length && line[i] == title[t]) {
+    ++i;
+    while (title[t] == ' ' && i < line.length && line[i] == ' ')
+      ++i;
+    ++t;
+  }
+  return t == title.length && (i == line.length || line[i] == ' ');
+}
+
+// Whether the decoded section shows its own title at its start, so that the text output need
+// not add it: one of its first three lines begins with the title (the third: a manual page's
+// header line and a blank line come before NAME).
+bool SectionShowsTitle(platform::TextView title) {
+  for (int k = 1; k <= decode::LineCount && k <= 3; ++k)
+    if (ShowsTitle(decode::Line(k), title)) return true;
+  return false;
+}
+
+// Whether title is "BASE (N)" where the title before is BASE or "BASE (M)": a part the build
+// cut from the section before.
+bool ContinuesTitle(platform::TextView title, platform::TextView before) {
+  int base = title.length;
+  while (base > 0 && title[base - 1] != '(')
+    --base;
+  base -= 2;
+  return base > 0 && title[title.length - 1] == ')' && title[base] == ' ' &&
+         ShowsTitle(before, platform::TextView(title.chars, base));
 }
 
 }  // namespace
@@ -119,11 +172,25 @@ void WriteDocumentText(int only_section) {
     PutCurrentSection();
     ReleaseCurrentSection();
   } else {
+    // Sections are told apart by their titles, each underlined after a blank line, unless a
+    // section shows its title itself (it begins with its heading): then a blank line parts it
+    // from the one before only where that one does not end in one. A part the build cut from
+    // the one before ("Options (2)" after "Options") goes on with nothing between them, so
+    // that a long text written out is the text it was built from.
+    bool ended_empty = true;
     for (int i = 1; i <= SectionCount; ++i) {
-      if (i > 1) PutRaw("\n");
-      PutUnderlined(SectionTitle(SectionRecordAt(i)));
       ReadSection(i);
-      PutCurrentSection();
+      DecodeCurrentSection();
+      const platform::TextView title = SectionTitle(SectionRecordAt(i));
+      if (i > 1 && ContinuesTitle(title, SectionTitle(SectionRecordAt(i - 1)))) {
+        // Nothing between the parts.
+      } else if (!SectionShowsTitle(title)) {
+        if (i > 1) PutRaw("\n");
+        PutUnderlined(title);
+      } else if (!ended_empty) {
+        PutRaw("\n");
+      }
+      ended_empty = PutDecodedLines();
       ReleaseCurrentSection();
     }
   }
@@ -160,28 +227,34 @@ void WriteHelp() {
     }
   }
   CloseDocument();
-  PutRaw("\n");
-  PutLine("Keys in the text:");
-  PutLine("  Up, Down, j, k             one line");
-  PutLine("  PgUp, PgDn, b, Space       one page");
-  PutLine("  Home, End                  the first or last page");
-  PutLine("  F or /                     find a text (from line 1; a to z in either case)");
-  PutLine("  N                          find the next place");
-  PutLine("  G                          go to a line number");
-  PutLine("  M, P, Alt-P, Alt-D         print or save the section, where it allows that");
-  PutLine("  F1 or ?                    the help window");
-  PutLine("  Q or Esc                   leave the section");
-  PutLine("  In a prompt: Enter takes the text, Esc leaves it, Ctrl-U empties it.");
-  PutLine("Keys on the contents menu:");
-  PutLine("  Up, Down, PgUp, PgDn, Home, End, or a title's capital letter: choose");
-  PutLine("  Enter                      read the section");
-  PutLine("  Esc                        leave the document");
-  PutRaw("\n");
-  PutLine("Options:");
-  PutLine("  --text                     write the text to standard output, even on a terminal");
-  PutLine("  --section N                open section N; with --text, write only its text");
-  PutLine("  --help                     show this help");
-  PutLine("  --version                  show the viewer's version and target");
+  // One table of lines ("" a blank line): each call with a literal would count its length
+  // again, and the DOS program has little room.
+  static const char* const kKeysAndOptions[] = {
+      "",
+      "Keys in the text:",
+      "  Up, Down, j, k             one line",
+      "  PgUp, PgDn, b, Space       one page",
+      "  Home, End                  the first or last page",
+      "  F or /                     find a text (from line 1; a to z in either case)",
+      "  N                          find the next place",
+      "  G                          go to a line number",
+      "  M, P, Alt-P, Alt-D         print or save the section, where it allows that",
+      "  F1 or ?                    the help window",
+      "  Q or Esc                   leave the section",
+      "  In a prompt: Enter takes the text, Esc leaves it, Ctrl-U empties it.",
+      "Keys on the contents menu:",
+      "  Up, Down, PgUp, PgDn, Home, End, or a title's capital letter: choose",
+      "  Enter                      read the section",
+      "  Esc                        leave the document",
+      "",
+      "Options:",
+      "  --text                     write the text to standard output, even on a terminal",
+      "  --section N                open section N; with --text, write only its text",
+      "  --help                     show this help",
+      "  --version                  show the viewer's version and target",
+  };
+  for (const char* line : kKeysAndOptions)
+    PutLine(line);
 }
 
 void WriteVersion() {
