@@ -513,7 +513,8 @@ class Renderer {
           link_starts.pop_back();
           const char* url = cmark_node_get_url(child);
           const std::string target = url != nullptr ? url : "";
-          if (!target.empty() && !TargetIsText(target, text, start)) {
+          // A link to a place in the same page (#building) leads nowhere in the document.
+          if (!target.empty() && target[0] != '#' && !TargetIsText(target, text, start)) {
             links_.push_back(target);
             text += " [" + std::to_string(links_.size() + listed_) + "]";
           }

@@ -33,17 +33,17 @@ struct RenderedMarkdown {
 
 constexpr size_t kListedCutLines = 10;
 
-// Headings become a line of their own underlined with = (level 1) or - (below), paragraphs
-// are re-wrapped to 80 columns, lists keep their bullets (∙) or numbers and indents, a task
-// list item shows [x] or [ ], block quotes a "> " margin, code blocks their lines verbatim
-// indented by 4 (by less when the widest line needs it; a line too wide even then is cut at
-// column 79 and ends in kCutMark), a thematic break is a rule of ─. A table is drawn in box lines
-// when its columns fit the 80 (long cells wrapped within their column), else each row is a block of
-// "Heading: cell" lines. Strikethrough stays between ~~. Links and images are their text with a
-// number, [1], and the targets are listed before the next heading and at the end; a link whose text
-// is its target is only the text. The walk keeps its own stack, so no input nests deep enough to
-// exhaust the program's; blocks nested deeper than kMaxMarkdownNesting throw Error naming name and
-// the line.
+// Headings become a line of their own underlined with = (level 1) or - (below), paragraphs are
+// re-wrapped to 80 columns, lists keep their bullets (∙) or numbers and indents, a task list item
+// shows [x] or [ ], block quotes a "> " margin, code blocks their lines verbatim indented by 4 (by
+// less when the widest line needs it; a line too wide even then is cut at column 79 and ends in
+// kCutMark), a thematic break is a rule of ─. A table is drawn in box lines when its columns fit
+// the 80 (long cells wrapped within their column), else each row is a block of "Heading: cell"
+// lines. Strikethrough stays between ~~. Links and images are their text with a number, [1], and
+// the targets are listed before the next heading and at the end; a link whose text is its target,
+// or whose target is a place in the page (#name), is only the text. The walk keeps its own stack,
+// so no input nests deep enough to exhaust the program's; blocks nested deeper than
+// kMaxMarkdownNesting throw Error naming name and the line.
 RenderedMarkdown RenderMarkdown(const std::string& utf8, const std::string& name = "Markdown");
 
 }  // namespace authoring

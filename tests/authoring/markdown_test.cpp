@@ -110,6 +110,7 @@ const MarkdownCase kExtensionCases[] = {
     {"task list items show their boxes", "- [x] done\n- [ ] to do\n1. [x] first\n",
      "[x] done\n[ ] to do\n\n1. [x] first\n"},
     {"struck text stays between tildes", "~~old~~ new", "~~old~~ new\n"},
+    {"a link to a place in the page is its text", "[Install](#install)\n", "Install\n"},
     {"an autolink is a link to itself",
      "Visit www.example.org, https://x.org/a or me@example.org.\n",
      "Visit www.example.org, https://x.org/a or me@example.org.\n"},
