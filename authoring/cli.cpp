@@ -745,7 +745,8 @@ int RunSelfdoc(const std::vector<std::string>& args, std::ostream& out, std::ost
   b->add_flag("--no-split", build.no_split,
               "refuse a text over 790 lines instead of making it several sections");
   b->add_flag("--markdown", build.markdown,
-              "render the input files as CommonMark (the default for .md and .markdown files)");
+              "render the input files as Markdown (CommonMark with the GitHub extensions; the "
+              "default for .md and .markdown files)");
   b->add_flag("--no-markdown", build.no_markdown, "take .md files as plain text")
       ->excludes("--markdown");
   b->add_flag("--binary", build.binary,

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   g++ clang clang-format cmake ninja-build pkg-config make
   libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libinih-dev
-  cups cups-client tmux help2man file dpkg-dev python3 cups-filters less
+  cups cups-client tmux file dpkg-dev python3 cups-filters less
   libvterm-dev libicu-dev libcmark-gfm-dev libcmark-gfm-extensions-dev libutf8proc-dev libssl-dev nlohmann-json3-dev
   musl-tools g++-aarch64-linux-gnu qemu-user-static dosbox
   # The texts scripts/real-texts.sh builds: their manual pages, documentation and licences.

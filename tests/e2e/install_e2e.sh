@@ -18,7 +18,7 @@ work=$(cd "$work" && pwd -P)
 trap harness_cleanup EXIT
 
 # The install: the tool, the stub where the tool looks for it (byte for byte as built: its size
-# is stamped into it), the manual page when help2man made one, and the guide.
+# is stamped into it), the manual page, and the guide.
 prefix="$work/prefix"
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 ||
   { cat "$work/install.log" >&2; fail_stop "cmake --install failed"; }
