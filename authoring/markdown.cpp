@@ -336,8 +336,8 @@ class Renderer {
   }
 
   // The columns' widths for a box within 80 columns: each as wide as its widest cell when all
-  // fit, else the room shared out so that no column is narrower than its longest word; none
-  // when even that does not fit.
+  // fit, else no column narrower than its longest word and the rest of the room shared out;
+  // none when even the longest words do not fit.
   std::vector<size_t> ColumnWidths(const std::vector<std::vector<std::string>>& rows,
                                    size_t columns, size_t margin) {
     std::vector<size_t> natural(columns, 0), least(columns, 0);
@@ -354,34 +354,21 @@ class Renderer {
     for (size_t w : least)
       need += w;
     if (need > room) return {};
-    std::vector<size_t> widths(columns, 0);
-    std::vector<bool> fixed(columns, false);
-    size_t open = columns;
-    // A column that wants no more than an even share of the room takes what it wants; then
-    // one that needs more than the share takes what it needs (one at a time: each changes the
-    // share); the others share what is left evenly.
-    const auto fix = [&](size_t c, size_t width) {
-      widths[c] = width;
-      fixed[c] = true;
-      room -= width;
-      --open;
-    };
-    while (open > 0) {
-      bool changed = false;
-      const size_t share = room / open;
+    // Each column starts at its longest word; the room left is shared out evenly among the
+    // columns that want more, none given more than it wants, until the room or the wants run
+    // out.
+    std::vector<size_t> widths = least;
+    size_t extra = room - need;
+    for (;;) {
+      size_t wanting = 0;
       for (size_t c = 0; c < columns; ++c)
-        if (!fixed[c] && natural[c] <= share) fix(c, natural[c]), changed = true;
-      for (size_t c = 0; c < columns && !changed; ++c)
-        if (!fixed[c] && least[c] > share) fix(c, least[c]), changed = true;
-      if (!changed) break;
-    }
-    if (open > 0) {
-      const size_t share = room / open;
-      size_t extra = room % open;
-      for (size_t c = 0; c < columns; ++c) {
-        if (fixed[c]) continue;
-        widths[c] = share + (extra > 0 ? 1 : 0);
-        if (extra > 0) --extra;
+        wanting += widths[c] < natural[c] ? 1 : 0;
+      if (wanting == 0 || extra == 0) break;
+      const size_t share = std::max<size_t>(1, extra / wanting);
+      for (size_t c = 0; c < columns && extra > 0; ++c) {
+        const size_t give = std::min({share, natural[c] - std::min(natural[c], widths[c]), extra});
+        widths[c] += give;
+        extra -= give;
       }
     }
     return widths;

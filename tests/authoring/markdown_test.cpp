@@ -98,6 +98,17 @@ const MarkdownCase kExtensionCases[] = {
          std::string(38, ' ') + V "\n" ML + Repeat(H, 5) + MM + Repeat(H, 72) + MR +
          "\n" V " B   " V " short" + std::string(66, ' ') + V "\n" BL + Repeat(H, 5) + BM +
          Repeat(H, 72) + BR + "\n"},
+    // 10 columns of frame leave 70: the x's take their 49, and the 14 over the longest words
+    // (3, 4) are shared: 7 each, but the first wants only 6, so the second gets 8.
+    {"a column whose longest word is long keeps it whole",
+     "| a | b | c |\n|---|---|---|\n| row 12345 | some text here | " + std::string(49, 'x') +
+         " |\n",
+     TL + Repeat(H, 11) + TM + Repeat(H, 14) + TM + Repeat(H, 51) + TR + "\n" V " a" +
+         std::string(9, ' ') + V " b" + std::string(12, ' ') + V " c" + std::string(49, ' ') +
+         V "\n" HL + Repeat(HF, 11) + HM + Repeat(HF, 14) + HM + Repeat(HF, 51) + HR +
+         "\n" V " row 12345 " V " some text    " V " " + std::string(49, 'x') +
+         " " V "\n" V "           " V " here         " V + std::string(51, ' ') + V "\n" BL +
+         Repeat(H, 11) + BM + Repeat(H, 14) + BM + Repeat(H, 51) + BR + "\n"},
     // The longest words need 4 + 70 of the 73 columns: too many for a box.
     {"a table too wide for a box is a block a row",
      "| Key | Where |\n|---|---|\n| Up / Down | " + std::string(70, 'x') +

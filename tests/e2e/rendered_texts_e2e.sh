@@ -51,9 +51,10 @@ if build_text "$work/building" --no-split "$guide"; then
   has_line "$out" "│ Linux    │   GCC 10 │"
   has_line "$out" "│ macOS    │ Xcode 13 │"
   has_line "$out" "└──────────┴──────────┘"
-  # Five columns fit 80 only with their long cells wrapped within them.
-  has_line "$out" "│ GNU/Linux    │ x64           │ kernel >=    │ Tier 1       │ e.g. Ubuntu     │"
-  has_line "$out" "│              │               │ 4.18, glibc  │              │ 20.04, Debian   │"
+  # Five columns fit 80 only with their long cells wrapped: each column takes its longest word
+  # (9, 13, 9, 7, 15 of the 64 inside the frame) and the 11 left are shared out evenly.
+  has_line "$out" "│ GNU/Linux    │ x64           │ kernel >=    │ Tier 1     │ e.g. Ubuntu       │"
+  has_line "$out" "│              │               │ 4.18, glibc  │            │ 20.04, Debian 10, │"
   lacks "$out" "| GNU/Linux"
   # An address longer than any column could be: one block a row.
   has_line "$out" "Mirror: Europe"
@@ -81,10 +82,10 @@ if build_text "$work/readme" "$source_dir/README.md"; then
   fits "$out"
   lacks "$out" "|---|"
   lacks "$out" "| Up / Down"
-  has_line "$out" "│ PgUp / PgDn, b / Space                │ one page                             │"
-  has_line "$out" "│ Home / End                            │ first / last page                    │"
-  grep -qE '^│ F or /  +│ find: type a text, Enter\. It  +│$' "$out" ||
-    fail "README's keys table has no row for F or /"
+  for row in '│ PgUp / PgDn, b / Space +│ one page +│' '│ Home / End +│ first / last page +│' \
+    '│ F or / +│ find: type a text, Enter\. It searches +│'; do
+    grep -qxE "$row" "$out" || fail "README's keys table has no row $row"
+  done
   # Every box line is as wide as the box's top line.
   python3 -c '
 import sys
