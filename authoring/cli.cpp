@@ -409,6 +409,13 @@ void ReportCutLines(const RenderedMarkdown& rendered, const std::string& name, s
   err << "; re-wrap them to show them whole\n";
 }
 
+void ReportTablesAsText(const RenderedMarkdown& rendered, const std::string& name,
+                        std::ostream& err) {
+  if (rendered.table_cells == 0) return;
+  err << "selfdoc: " << name << ": note: its tables would make " << rendered.table_cells
+      << " cells, more than " << kMaxTableCells << "; they are read as text\n";
+}
+
 // The stored lines of one input, read no further than max_lines. A Markdown input is decoded
 // and rendered first, and its headings go to the rule. An input that looks like no text is
 // refused unless binary.
@@ -426,6 +433,7 @@ TextResult ReadInput(const Input& in, const TextOptions& options, bool markdown,
     RenderedMarkdown rendered =
         RenderMarkdown(DecodeToUtf8(bytes, in.path, limited, &decoded), in.path);
     ReportCutLines(rendered, in.path, err);
+    ReportTablesAsText(rendered, in.path, err);
     limited.encoding.clear();
     limited.cp437 = false;
     text = ReadSectionText(rendered.text, in.path + " (rendered)", limited);

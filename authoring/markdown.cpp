@@ -512,6 +512,9 @@ class Renderer {
           break;
       }
     }
+    // A tab is a blank here: the text input would take it to its next 8-column stop, which
+    // the widths of a wrapped line or a table's cell do not count on.
+    std::replace(text.begin(), text.end(), '\t', ' ');
     return text;
   }
 
@@ -595,14 +598,48 @@ class Renderer {
   RenderedMarkdown out_;
 };
 
+// At most how many cells the parser makes of the text's tables: for each line that can be a
+// table's delimiter row (only |, -, : and blanks, with a | and a -, after a quote's > marks),
+// its columns times the lines up to the next blank one.
+size_t TableCellBound(const std::string& text) {
+  size_t cells = 0, columns = 0;
+  for (size_t pos = 0; pos < text.size();) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    size_t i = text.find_first_not_of(" \t>", pos);
+    if (i == std::string::npos || i >= end) {
+      columns = 0;  // a blank line ends a table
+    } else if (columns > 0) {
+      cells += columns;
+    } else {
+      size_t dashes = 0;
+      bool pipe = false, other = false;
+      for (size_t k = i; k < end && !other; ++k) {
+        const char c = text[k];
+        if (c == '-' && (k == i || text[k - 1] != '-')) ++dashes;
+        pipe = pipe || c == '|';
+        other = c != '-' && c != '|' && c != ':' && c != ' ' && c != '\t' && c != '\r';
+      }
+      if (!other && pipe && dashes > 0) {
+        columns = dashes;
+        cells += 2 * columns;  // the heading row and the delimiter row
+      }
+    }
+    pos = end + 1;
+  }
+  return cells;
+}
+
 }  // namespace
 
 RenderedMarkdown RenderMarkdown(const std::string& utf8, const std::string& name) {
   cmark_gfm_core_extensions_ensure_registered();
+  const size_t table_cells = TableCellBound(utf8);
   std::unique_ptr<cmark_parser, decltype(&cmark_parser_free)> parser(
       cmark_parser_new(CMARK_OPT_DEFAULT), &cmark_parser_free);
   if (!parser) throw Error(name, 0, 0, "out of memory for the Markdown parser");
   for (const char* extension : kExtensions) {
+    if (table_cells > kMaxTableCells && std::string(extension) == "table") continue;
     cmark_syntax_extension* found = cmark_find_syntax_extension(extension);
     if (found != nullptr) cmark_parser_attach_syntax_extension(parser.get(), found);
   }
@@ -610,7 +647,9 @@ RenderedMarkdown RenderMarkdown(const std::string& utf8, const std::string& name
   std::unique_ptr<cmark_node, decltype(&cmark_node_free)> document(
       cmark_parser_finish(parser.get()), &cmark_node_free);
   if (!document) return {};
-  return Renderer(name).Render(document.get());
+  RenderedMarkdown rendered = Renderer(name).Render(document.get());
+  if (table_cells > kMaxTableCells) rendered.table_cells = table_cells;
+  return rendered;
 }
 
 }  // namespace authoring

@@ -16,6 +16,11 @@ constexpr int kMaxMarkdownNesting = 32;
 // output writes as "?" and DOS takes for the end of a text file.
 constexpr const char* kCutMark = "\xC2\xBB";
 
+// The parser gives every row of a table as many cells as its heading row has, so a table of
+// thousands of columns and rows of one cell would take gigabytes: past this many cells, the
+// tables are read as text.
+constexpr size_t kMaxTableCells = 250000;
+
 struct RenderedHeading {
   int line = 0;  // the rendered line, from 1
   int level = 1;
@@ -29,6 +34,9 @@ struct RenderedMarkdown {
   // first kListedCutLines of them.
   size_t cut_lines = 0;
   std::vector<int> cut_at;
+  // Not 0: the tables would have had this many cells, more than kMaxTableCells, and were read
+  // as text.
+  size_t table_cells = 0;
 };
 
 constexpr size_t kListedCutLines = 10;

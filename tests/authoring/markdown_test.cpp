@@ -118,6 +118,9 @@ const MarkdownCase kExtensionCases[] = {
     {"a table in a list item keeps the item's margin", "- item\n\n  | a |\n  |---|\n  | b |\n",
      "\xE2\x88\x99 item\n\n  " TL H H H TR "\n  " V " a " V "\n  " HL HF HF HF HR "\n  " V " b " V
      "\n  " BL H H H BR "\n"},
+    {"a tab in a cell is a blank", "| a\tb |\n|---|\n| c |\n",
+     TL H H H H H TR "\n" V " a b " V "\n" HL HF HF HF HF HF HR "\n" V " c   " V
+                     "\n" BL H H H H H BR "\n"},
     {"task list items show their boxes", "- [x] done\n- [ ] to do\n1. [x] first\n",
      "[x] done\n[ ] to do\n\n1. [x] first\n"},
     {"struck text stays between tildes", "~~old~~ new", "~~old~~ new\n"},
@@ -176,6 +179,22 @@ TEST(RenderMarkdown, DeepNestingIsRefusedOrRenderedNeverCrashes) {
   EXPECT_EQ(authoring::RenderMarkdown(Repeat("![", 30000) + "x" + Repeat("](u)", 30000))
                 .text.substr(0, 10),
             "x [1] [2] ");
+}
+
+// A table of 2000 columns and 2000 rows of one cell each took the parser a gigabyte.
+TEST(RenderMarkdown, TablesTooLargeForTheParserAreReadAsText) {
+  std::string wide = std::string(2000, '|') + "\n";
+  for (int i = 0; i < 1999; ++i)
+    wide += "|-";
+  wide += "|\n" + Repeat("a\n", 2000);
+  authoring::RenderedMarkdown r = authoring::RenderMarkdown(wide);
+  EXPECT_EQ(r.table_cells, 1999u * 2002u);
+  EXPECT_EQ(r.text.find("\xE2\x94\x8C"), std::string::npos);  // no box
+  // In a quote, and ended by a blank line: the rows after it are no table's.
+  std::string quoted = "> | a | b |\n> |---|---|\n> | 1 | 2 |\n\n" + Repeat("x\n", 200000);
+  r = authoring::RenderMarkdown(quoted);
+  EXPECT_EQ(r.table_cells, 0u);
+  EXPECT_NE(r.text.find("> " TL), std::string::npos) << r.text.substr(0, 200);
 }
 
 TEST(RenderMarkdown, Blocks) {
