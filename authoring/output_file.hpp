@@ -47,7 +47,6 @@ class PendingFile {
   void Write(const std::string& bytes);
   // Puts the file under path; throws Error (and removes it) when that fails.
   void Commit();
-  const std::string& temp_path() const { return temp_; }
 
  private:
   void Fail(int error);

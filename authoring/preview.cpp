@@ -26,12 +26,11 @@
 #include "document/document.hpp"
 #include "format/cp437.hpp"
 #include "kit/kit.hpp"
+#include "kit/program_name.hpp"
 #include "kit/screen.hpp"
 #include "menu/pick_list.hpp"
-#include "platform/files.hpp"
 #include "platform/headless/headless.hpp"
-#include "platform/printer.hpp"
-#include "platform/system.hpp"
+#include "platform/platform.hpp"
 #include "startup/run_sequence.hpp"
 
 namespace authoring {

@@ -11,11 +11,6 @@
 
 namespace decode {
 
-constexpr int kMaxLines = format::kMaxLines;
-constexpr int kLineEntrySize = format::kLineEntrySize;
-constexpr int kMaxLineLength = format::kStoredLineLength;
-constexpr uint32_t kLineTableSize = format::kLineTableSize;
-
 // The number of lines stored, 0 to 790.
 extern int16_t LineCount;
 

@@ -8,9 +8,6 @@ namespace decode {
 
 namespace {
 
-using format::kEndOfLine;
-using format::kEscapeNibble;
-
 // The escape state and the line's length as locals of one DecodeLine: the line's characters are
 // bytes, and a store through them would otherwise make the compiler reload the state for every
 // nibble.
@@ -32,13 +29,13 @@ inline bool TakeNibble(NibbleDecoder* d, Registers* r, uint8_t n) {
     r->InEscape = false;
     r->HaveHighHalf = false;
     c = static_cast<uint8_t>(r->HighHalf + n);
-  } else if (n == kEscapeNibble) {
+  } else if (n == format::kEscapeNibble) {
     r->InEscape = true;
     return false;
   } else {
     c = d->symbols[n];
   }
-  if (c == kEndOfLine) return true;
+  if (c == format::kEndOfLine) return true;
   d->CurrentLine.Append(c);  // a full line drops c
   return false;
 }

@@ -1,5 +1,5 @@
 // kit/output.cpp - code page 437 text put into the encoding of the program's output.
-#include "platform/output.hpp"
+#include "kit/output.hpp"
 
 #include "format/cp437.hpp"
 

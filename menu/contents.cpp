@@ -12,7 +12,7 @@
 #include "kit/screen.hpp"
 #include "kit/strings.hpp"
 #include "menu/pick_list.hpp"
-#include "platform/system.hpp"
+#include "platform/platform.hpp"
 #include "viewer/viewer.hpp"
 
 namespace menu {

@@ -11,11 +11,9 @@ constexpr uint32_t kMinimumFreeBlock = 63000;
 constexpr int kShortMemoryExit = 12;
 
 // Sets up the console, the printer device, the kit and the pick list's settings, fixes
-// DocumentOffset and runs RunSequence; the program then ends with exit code 0.
-[[noreturn]] void StartProgram();
-// The same for a command line: the options of startup/arguments.hpp are obeyed, and when
-// standard output is no screen (a file, a pipe) the document writes its text there instead of
-// taking the screen over (RunTextSequence).
+// DocumentOffset and runs RunSequence; the program then ends with exit code 0. The options of
+// startup/arguments.hpp are obeyed, and when standard output is no screen (a file, a pipe) the
+// document writes its text there instead of taking the screen over (RunTextSequence).
 [[noreturn]] void StartProgram(int argc, const char* const* argv);
 
 // Checks the program's own file and free memory, shows the document (its one section, or the

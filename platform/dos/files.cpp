@@ -3,7 +3,7 @@
 // Every call returns 0 or the DOS error code, which is also the exit code when the program's
 // own file fails. A file written whole goes first under a temporary name in the target's own
 // directory and is renamed when complete, so that a failed write leaves the old file as it was.
-#include "platform/files.hpp"
+#include "platform/platform.hpp"
 
 #include "platform/dos/bios.hpp"
 

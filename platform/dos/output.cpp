@@ -1,5 +1,5 @@
 // platform/dos/output.cpp - standard output on DOS: handle 1, code page 437 as it stands.
-#include "platform/output.hpp"
+#include "platform/platform.hpp"
 
 #include "platform/dos/bios.hpp"
 

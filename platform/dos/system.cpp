@@ -1,9 +1,9 @@
 // platform/dos/system.cpp - the program's entry from the start-up code, its path and its exits.
-#include "platform/system.hpp"
+#include "kit/program_name.hpp"
+#include "platform/platform.hpp"
 
 #include "platform/dos/bios.hpp"
 #include "platform/dos/dos.hpp"
-#include "platform/files.hpp"
 
 int main(int argc, char** argv);
 extern "C" void dos_ignore_break();

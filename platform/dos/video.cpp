@@ -3,10 +3,11 @@
 // The core's cells have the layout of the video buffer (character, attribute), so showing
 // them is one copy of 4000 bytes to B800 (colour) or B000 (monochrome); the cursor is placed
 // and shaped through the BIOS.
+#include "kit/kit.hpp"
 #include "kit/screen.hpp"
-#include "platform/backend.hpp"
 #include "platform/dos/bios.hpp"
 #include "platform/dos/dos.hpp"
+#include "platform/platform.hpp"
 
 namespace {
 
@@ -55,7 +56,7 @@ void RestoreScreen() {
 
 }  // namespace dos
 
-namespace platform::backend {
+namespace platform {
 
 uint8_t StartScreen() {
   uint8_t mode = dos::Al(Video(0x0F00));
@@ -76,7 +77,7 @@ uint8_t StartScreen() {
   return dos::Ah(Video(0x0800));
 }
 
-bool ColorDisplay() {
+bool DisplayHasColor() {
   return color_;
 }
 
@@ -84,4 +85,4 @@ void Present() {
   dos::ShowScreen();
 }
 
-}  // namespace platform::backend
+}  // namespace platform

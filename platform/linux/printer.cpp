@@ -35,8 +35,7 @@
 #include "platform/linux/cups/ipp.hpp"
 #include "platform/linux/cups/job_options.hpp"
 #include "platform/linux/cups/print_stream.hpp"
-#include "platform/printer.hpp"
-#include "platform/system.hpp"
+#include "platform/platform.hpp"
 
 namespace platform {
 
@@ -587,12 +586,6 @@ int FinishPrintJob() {
   p.job_length = 0;
   NoBrokenPipeSignal guard;
   return SubmitJob(job_, count) ? 0 : 1;
-}
-
-void AbandonPrintJob() {
-  PrinterState& p = P();
-  p.job_open = false;
-  p.job_length = 0;
 }
 
 const char* PrinterError() {

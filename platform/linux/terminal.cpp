@@ -26,10 +26,9 @@
 
 #include "format/cp437.hpp"
 #include "kit/screen.hpp"
-#include "platform/backend.hpp"
 #include "platform/linux/screen_writer.hpp"
 #include "platform/linux/terminfo.hpp"
-#include "platform/system.hpp"
+#include "platform/platform.hpp"
 
 namespace platform::terminal {
 
@@ -362,7 +361,7 @@ void Resume() {
   ApplyProgramModes();
   TakeSize();
   session_.repaint = true;
-  backend::Present();
+  Present();
 }
 
 void Suspend() {
@@ -429,7 +428,7 @@ void HandleSignals() {
     if (session_.active) {
       TakeSize();
       session_.repaint = true;
-      backend::Present();
+      Present();
     }
   }
 }
@@ -450,13 +449,9 @@ void RestoreTerminal() {
   session_.repaint = true;
 }
 
-bool MouseReporting() {
-  return session_.mouse;
-}
-
 }  // namespace platform::terminal
 
-namespace platform::backend {
+namespace platform {
 
 using platform::terminal::session_;
 
@@ -520,11 +515,11 @@ uint8_t StartScreen() {
   return 0x07;
 }
 
-bool ColorDisplay() {
+bool DisplayHasColor() {
   return session_.colors >= 8;
 }
 
-bool MousePresent() {
+bool MouseInstalled() {
   return session_.mouse;
 }
 
@@ -553,4 +548,4 @@ void Present() {
   session_.shown_cursor = cursor;
 }
 
-}  // namespace platform::backend
+}  // namespace platform

@@ -1,5 +1,5 @@
 // platform/posix/files.cpp - the file services on POSIX systems, shared by the backends.
-#include "platform/files.hpp"
+#include "platform/platform.hpp"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/posix/files.hpp"
+#include "platform/headless/faults.hpp"
 
 namespace platform {
 

@@ -181,6 +181,13 @@ TEST_F(SelfdocTest, BuildRefusals) {
       big.push_back(static_cast<char>(33 + i));
     big += "\n";
   }
+  // One line more than the 249 sections left for the first of two inputs hold.
+  std::string too_long;
+  for (int i = 0; i < 249 * 790 + 1; ++i)
+    too_long += "x\n";
+  std::string lines_300;
+  for (int i = 1; i <= 300; ++i)
+    lines_300 += std::to_string(i) + "\n";
   const std::string bad = dir_ / "bad.txt";
   const BuildErrorCase cases[] = {
       {"a character code page 437 has not, with --strict",
@@ -200,18 +207,32 @@ TEST_F(SelfdocTest, BuildRefusals) {
       {"more than 790 lines with --no-split",
        many_lines.c_str(),
        {"--no-split"},
-       ":791:1: the section has more than 790 lines; at most 790 fit"},
+       ":791:1: the section has more than 790 lines; at most 790 fit (stored line 791 begins "
+       "here; without --no-split the text becomes several sections)\n"},
+      {"more lines than the sections left hold",
+       too_long.c_str(),
+       {},
+       ":196711:1: the text is too long even for 249 sections: at most 196710 lines fit (790 a "
+       "section, 250 sections a document); stored line 196711 begins here\n"},
+      {"more sections than are left",
+       lines_300.c_str(),
+       {"--split-lines", "1"},
+       ": note: 300 lines make 300 sections; --no-split refuses a text too long for one\n"
+       "selfdoc: " +
+           bad +
+           ": the text makes 300 sections, but only 249 of the 250 a document holds are left\n"},
       // Per line 15 symbols (! to /, the smallest of 81 equally frequent bytes) and 66 escapes
       // (65 characters and the line end): 213 nibbles. 469 lines make 99897; line 470 passes
       // 100000 nibbles with its 30th escaped character, in column 45.
       {"a block over 50000 bytes with --no-split",
        big.c_str(),
        {"--no-split"},
-       ":470:45: the section's compressed block passes 50000"},
+       ":470:45: the section's compressed block passes 50000 bytes here; split the text into "
+       "smaller sections\n"},
       {"a wide line with --no-wrap",
        "x\nxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx",
        {"--no-wrap"},
-       ":2:81: the line is 85 columns wide"},
+       ":2:81: the line is 85 columns wide; at most 80 fit (wrapping is off)\n"},
       {"a document title too long",
        "x",
        {"--title", std::string(61, 't')},
@@ -238,6 +259,17 @@ TEST_F(SelfdocTest, BuildRefusals) {
     EXPECT_EQ(r.err.rfind(expected_start, 0), 0u) << r.err;
     ExpectOnly({"stub", "intro.txt", "usage.txt", "bad.txt"});
   }
+}
+
+TEST_F(SelfdocTest, MoreInputFilesThanADocumentHolds) {
+  std::vector<std::string> args = {"-o", dir_ / "doc"};
+  for (int i = 0; i < 251; ++i)
+    args.push_back(dir_ / "intro.txt");
+  Result r = Build(args);
+  EXPECT_EQ(r.code, authoring::kExitError);
+  EXPECT_EQ(r.err, "selfdoc: 251 input files; a document holds at most 250 sections\n");
+  args.pop_back();
+  EXPECT_EQ(Build(args).code, 0);
 }
 
 TEST_F(SelfdocTest, AFailedBuildKeepsTheOldFile) {

@@ -10,32 +10,26 @@
 # Usage: cups_e2e.sh BUILD_DIR [SOURCE_DIR]
 set -euo pipefail
 
-name=cups_e2e
-build=$(cd "${1:-build}" && pwd)
-here=$(cd "$(dirname "$0")" && pwd)
+source "$(dirname "$0")/tmux_harness.sh"
 tool="$build/selfdoc"
 stub="$build/selfdoc-viewer"
 export PATH="$PATH:/usr/sbin:/sbin"
-source "$here/tmux_harness.sh"
 skip_unless_built "$tool" "$stub"
 skip_unless_installed cupsd lpadmin cupsenable cupsdisable cupsaccept cupsreject lpstat tmux python3
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/selfdoc-cups.XXXXXX")
+make_work
 # The scheduler's children (the socket backend, the filters) run as its user and must reach
 # the spool and the temporary files.
 chmod 755 "$work"
 cupsd_pid=""
 listener_pid=""
-cleanup() {
+on_cleanup() {
   for pid in $cupsd_pid $listener_pid; do
     kill "$pid" 2>/dev/null || true
   done
   for pid in $cupsd_pid $listener_pid; do
     wait "$pid" 2>/dev/null || true
   done
-  harness_cleanup
 }
-trap cleanup EXIT
 
 on_failure() {
   show_screen e2e
@@ -100,8 +94,7 @@ scheduler_up() { lpstat -r >/dev/null 2>&1 || ! kill -0 "$cupsd_pid" 2>/dev/null
 wait_until 10 scheduler_up || true
 if ! lpstat -r >/dev/null 2>&1; then
   cat "$work/log/cupsd.out" "$work/log/error_log" >&2 2>/dev/null || true
-  echo "cups_e2e: FAIL: the private scheduler did not start" >&2
-  exit 1
+  fail_stop "the private scheduler did not start"
 fi
 
 # --- The device: each connection's bytes become one file jobs/N, written when it closes.
@@ -131,7 +124,7 @@ while True:
 EOF
 python3 "$work/listener.py" "$work/jobs" >"$work/log/listener.out" 2>&1 &
 listener_pid=$!
-wait_until 5 test -e "$work/jobs/port" || { echo "cups_e2e: FAIL: the listener did not start" >&2; exit 1; }
+wait_until 5 test -e "$work/jobs/port" || fail_stop "the listener did not start"
 device="socket://127.0.0.1:$(cat "$work/jobs/port")"
 
 # A queue without a driver is raw: the scheduler hands the job's bytes to the device as sent.
@@ -196,7 +189,7 @@ PY
 }
 
 start_server
-open_pane e2e "CUPS_SERVER='$CUPS_SERVER' HOME='$HOME' sh -c '\"\$0\"; echo \"exit status \$?\"; sleep 60' '$doc'" -c "$work"
+open_pane_with_status e2e "$work/status" "CUPS_SERVER='$CUPS_SERVER' HOME='$HOME' '$doc'" -c "$work"
 wait_screen e2e '^Line 24 of the printed text' || fail "the document did not open"
 
 # Alt-P: the whole section, one job.
@@ -262,16 +255,16 @@ sleep 1
 [[ $(jobs_seen) -eq $((next - 1)) ]] || fail "a job reached the printer while it was not ready"
 
 tmx send-keys -t e2e q
-wait_screen e2e 'exit status 0' || fail "the viewer did not end with status 0"
+expect_status "$work/status" 0 "the viewer after q" 10
 
 # No server at all: a socket path where nothing listens, and a port where nothing listens.
 for server in "$work/no-such.sock" "127.0.0.1:1"; do
-  tmx kill-session -t e2e 2>/dev/null || true
-  open_pane e2e "CUPS_SERVER='$server' HOME='$HOME' sh -c '\"\$0\"; echo \"exit status \$?\"; sleep 60' '$doc'" -c "$work"
+  close_pane e2e
+  open_pane_with_status e2e "$work/status" "CUPS_SERVER='$server' HOME='$HOME' '$doc'" -c "$work"
   wait_screen e2e '^Line 24 of the printed text' || fail "the document did not open ($server)"
   not_ready P "no print server at $server"
   tmx send-keys -t e2e q
-  wait_screen e2e 'exit status 0' || fail "the viewer did not end with status 0 ($server)"
+  expect_status "$work/status" 0 "the viewer after q ($server)" 10
 done
 
 finish

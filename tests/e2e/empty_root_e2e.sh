@@ -8,23 +8,16 @@
 # without the stub or tmux.
 set -euo pipefail
 
-name=empty_root_e2e
-build=$(cd "${1:-build}" && pwd)
-here=$(cd "$(dirname "$0")" && pwd)
+source "$(dirname "$0")/tmux_harness.sh"
 tool="$build/selfdoc"
 stub="$build/selfdoc-viewer"
-source "$here/tmux_harness.sh"
-skip77() { echo "$name: skipped: $*" >&2; exit 77; }
-for need in "$tool" "$stub"; do [[ -x "$need" ]] || skip77 "$need is not built"; done
-[[ -n $(command -v tmux) ]] || skip77 "tmux is not installed (scripts/install-deps.sh)"
+skip_unless_built "$tool" "$stub"
+skip_unless_installed tmux
 # A sanitizer build's selfdoc-viewer is dynamic: it cannot run alone; its static one has
 # another name.
 file "$stub" | grep -q 'statically linked' || stub="$build/selfdoc-viewer-static"
-[[ -x "$stub" ]] && file "$stub" | grep -q 'statically linked' || skip77 "no static stub in $build"
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/empty-root-e2e.XXXXXX")
-trap harness_cleanup EXIT
-on_failure() { show_screen e2e; }
+[[ -x "$stub" ]] && file "$stub" | grep -q 'statically linked' || skip "no static stub in $build"
+make_work
 
 for i in $(seq 1 60); do echo "Line $i of the lonely text"; done >"$work/text.txt"
 root="$work/root"
@@ -45,25 +38,23 @@ if probe chroot "$root"; then
 elif [[ -n $(command -v unshare) ]] && probe unshare -r --root="$root"; then
   enter=(unshare -r --root="$root")
 else
-  skip77 "neither chroot nor unshare can enter a root folder here"
+  skip "neither chroot nor unshare can enter a root folder here"
 fi
 printf -v entry '%q ' "${enter[@]}"
 
 # No terminfo anywhere: none in the root, and nothing in the environment points elsewhere.
 start_server
-tmx new-session -d -s e2e -x 80 -y 25 -c "$work" \
-  "env -i TERM=xterm-256color sh -c '$entry /doc; echo \$? >\"$work/status\"; sleep 60'"
+open_pane_with_status e2e "$work/status" "env -i TERM=xterm-256color sh -c '$entry /doc'" -c "$work"
 
 wait_screen e2e 'Top= 1/60' 20 || fail_stop "the first screen did not appear"
 [[ "$(row_of e2e 1)" == "Line 1 of the lonely text"* ]] || fail "row 1 is not line 1"
 [[ "$(row_of e2e 24)" == "Line 24 of the lonely text"* ]] || fail "row 24 is not line 24"
 # The colours of the built-in description: the text stands on blue.
-tmx capture-pane -p -e -t e2e | sed -n 1p | grep -Eq '(\[|;)(44|48;5;4)(;|m)' ||
+colour_screen_of e2e | sed -n 1p | grep -Eq '(\[|;)(44|48;5;4)(;|m)' ||
   fail "the text is not drawn on blue"
 tmx send-keys -t e2e NPage
 wait_screen e2e 'Top= 25/60' || fail "PgDn did not move to line 25"
 [[ "$(row_of e2e 1)" == "Line 25 of the lonely text"* ]] || fail "after PgDn row 1 is not line 25"
 tmx send-keys -t e2e q
-wait_file "$work/status" 10 || fail_stop "the viewer did not end on Q"
-[[ "$(cat "$work/status")" == 0 ]] || fail "exit status $(cat "$work/status"), not 0"
+expect_status "$work/status" 0 "the viewer after Q" 10
 finish

@@ -1,5 +1,5 @@
 // tests/platform/posix/files_test.cpp - the POSIX file services the core relies on.
-#include "platform/files.hpp"
+#include "platform/platform.hpp"
 
 #include <gtest/gtest.h>
 
