@@ -64,7 +64,7 @@ std::vector<std::string> Words(const std::string& text) {
 }
 
 // Whether a link's target is its text, or only adds a scheme to it (www.example.org, a mail
-// address): then the text alone is shown. The text is text from from on.
+// address): then the text alone is shown. The link's text is what text holds from from on.
 bool TargetIsText(const std::string& target, const std::string& text, size_t from) {
   const size_t length = text.size() - from;
   for (const std::string scheme : {"", "http://", "https://", "mailto:"}) {
