@@ -12,6 +12,7 @@ namespace authoring {
 namespace {
 
 constexpr const char* kRefusal = "looks like a binary file; --binary to build it anyway";
+constexpr size_t kFewControls = 16;
 
 bool IsControl(unsigned char c) {
   if (c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\b') return false;
@@ -39,7 +40,9 @@ void BinaryCheck::Feed(const char* data, size_t size) {
 }
 
 void BinaryCheck::Finish() {
-  if (!wide_ && !cp437_ && controls_ * 20 > seen_) throw Error(name_, 0, 0, kRefusal);
+  // A short text with a stray control character or two is still a text.
+  if (!wide_ && !cp437_ && controls_ >= kFewControls && controls_ * 20 > seen_)
+    throw Error(name_, 0, 0, kRefusal);
 }
 
 bool IsWideEncoding(const std::string& encoding) {

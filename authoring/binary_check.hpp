@@ -19,8 +19,8 @@ class BinaryCheck {
 
   // Throws Error at the first NUL byte.
   void Feed(const char* data, size_t size);
-  // Throws Error when more than one byte in 20 of the sample is a control character other than
-  // the tab, line ends, form feed and backspace (overstruck manual pages).
+  // Throws Error when more than one byte in 20 of the sample, and 16 bytes or more, are control
+  // characters other than the tab, line ends, form feed and backspace (overstruck manual pages).
   void Finish();
 
  private:

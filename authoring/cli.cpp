@@ -233,7 +233,7 @@ std::string StubLine(const std::string& tool_path, const TargetStub& target, boo
     return text + Escaped(stub_path) + " (" + std::to_string(stub.size()) +
            " bytes, DocumentOffset " + std::to_string(stub.size()) + ")";
   } catch (const Error& error) {
-    return text + "unusable: " + Escaped(error.what());
+    return text + "unusable: " + Escaped(error.first());
   }
 }
 
@@ -316,8 +316,9 @@ std::string InputTitle(const Input& in, const Manifest* manifest, std::ostream& 
   }
   DerivedTitle derived = TitleFromFileName(in.path);
   if (derived.cut)
-    err << "selfdoc: " << in.path << ": note: the title from the file's name is cut to "
-        << format::kSectionTitleCapacity << " characters: " << Quoted(derived.cp437) << "\n";
+    WriteMessage(err, in.path + ": note: the title from the file's name is cut to " +
+                          std::to_string(format::kSectionTitleCapacity) +
+                          " characters: " + Quoted(derived.cp437));
   return derived.cp437;
 }
 
@@ -360,33 +361,38 @@ std::string Described(const Replacement& r) {
 void ReportReplacements(const TextResult& text, const std::string& name, bool strict,
                         std::ostream& err) {
   if (text.not_utf8 != 0)
-    err << "selfdoc: " << name << ":" << text.not_utf8_line << ":" << text.not_utf8_column
-        << ": note: " << text.not_utf8 << (text.not_utf8 == 1 ? " byte" : " bytes")
-        << " not valid UTF-8, read as windows-1252; give the text's encoding with "
-           "--encoding NAME (such as latin1 or cp850), or --cp437 if its bytes are code page 437 "
-           "already\n";
+    WriteMessage(
+        err, name + ":" + std::to_string(text.not_utf8_line) + ":" +
+                 std::to_string(text.not_utf8_column) + ": note: " + std::to_string(text.not_utf8) +
+                 (text.not_utf8 == 1 ? " byte" : " bytes") +
+                 " not valid UTF-8, read as windows-1252; give the text's encoding with "
+                 "--encoding NAME (such as latin1 or cp850), or --cp437 if its bytes are code "
+                 "page 437 already");
   if (text.replaced == 0) return;
   if (strict) {
-    std::string list = std::to_string(text.replaced) +
-                       (text.replaced == 1 ? " character has" : " characters have") +
-                       " no place in code page 437 (--strict refuses to replace them):";
+    std::vector<std::string> places;
     for (const Replacement& r : text.replacements)
-      list += "\n  " + Place(name, r) + ": " + Described(r);
+      places.push_back(Place(name, r) + ": " + Described(r));
     if (text.replaced > text.replacements.size())
-      list += "\n  and " + std::to_string(text.replaced - text.replacements.size()) + " more";
-    throw Error(name, 0, 0, list);
+      places.push_back("and " + std::to_string(text.replaced - text.replacements.size()) + " more");
+    throw Error(name, 0, 0,
+                std::to_string(text.replaced) +
+                    (text.replaced == 1 ? " character has" : " characters have") +
+                    " no place in code page 437 (--strict refuses to replace them):",
+                places);
   }
   constexpr size_t kShown = 3;
-  err << "selfdoc: " << name << ": " << text.replaced
-      << (text.replaced == 1 ? " character" : " characters")
-      << " replaced by the closest code page 437 form:";
+  std::ostringstream summary;
+  summary << name << ": " << text.replaced << (text.replaced == 1 ? " character" : " characters")
+          << " replaced by the closest code page 437 form:";
   for (size_t i = 0; i < text.replacements.size() && i < kShown; ++i) {
     const Replacement& r = text.replacements[i];
-    err << (i == 0 ? " " : ", ") << r.line << ":" << r.column << " " << Described(r) << " as "
-        << (r.form.empty() ? "nothing" : Quoted(r.form));
+    summary << (i == 0 ? " " : ", ") << r.line << ":" << r.column << " " << Described(r) << " as "
+            << (r.form.empty() ? "nothing" : Quoted(r.form));
   }
-  if (text.replaced > kShown) err << ", and " << text.replaced - kShown << " more";
-  err << " (--strict refuses and lists the first 50)\n";
+  if (text.replaced > kShown) summary << ", and " << text.replaced - kShown << " more";
+  summary << " (--strict refuses and lists the first 50)";
+  WriteMessage(err, summary.str());
 }
 
 bool IsMarkdown(const BuildOptions& o, const Manifest* manifest, const ManifestSection* m,
@@ -400,22 +406,25 @@ bool IsMarkdown(const BuildOptions& o, const Manifest* manifest, const ManifestS
 // Code lines cut to fit: how many and where, so that the author can re-wrap them.
 void ReportCutLines(const RenderedMarkdown& rendered, const std::string& name, std::ostream& err) {
   if (rendered.cut_lines == 0) return;
-  err << "selfdoc: " << name << ": note: " << rendered.cut_lines
-      << (rendered.cut_lines == 1 ? " code line is" : " code lines are")
-      << " too wide for 80 columns and cut at column 79 (marked \xC2\xBB):"
-      << (rendered.cut_at.size() == 1 ? " line" : " lines");
+  std::ostringstream note;
+  note << name << ": note: " << rendered.cut_lines
+       << (rendered.cut_lines == 1 ? " code line is" : " code lines are")
+       << " too wide for 80 columns and cut at column 79 (marked \xC2\xBB):"
+       << (rendered.cut_at.size() == 1 ? " line" : " lines");
   for (size_t i = 0; i < rendered.cut_at.size(); ++i)
-    err << (i == 0 ? " " : ", ") << rendered.cut_at[i];
+    note << (i == 0 ? " " : ", ") << rendered.cut_at[i];
   if (rendered.cut_lines > rendered.cut_at.size())
-    err << " and " << rendered.cut_lines - rendered.cut_at.size() << " more";
-  err << "; re-wrap them to show them whole\n";
+    note << " and " << rendered.cut_lines - rendered.cut_at.size() << " more";
+  note << "; re-wrap them to show them whole";
+  WriteMessage(err, note.str());
 }
 
 void ReportTablesAsText(const RenderedMarkdown& rendered, const std::string& name,
                         std::ostream& err) {
   if (rendered.table_cells == 0) return;
-  err << "selfdoc: " << name << ": note: its tables would make " << rendered.table_cells
-      << " cells, more than " << kMaxTableCells << "; they are read as text\n";
+  WriteMessage(err, name + ": note: its tables would make " + std::to_string(rendered.table_cells) +
+                        " cells, more than " + std::to_string(kMaxTableCells) +
+                        "; they are read as text");
 }
 
 // The stored lines of one input, read no further than max_lines. A Markdown input is decoded
@@ -488,12 +497,11 @@ std::vector<TextPart> PartsOf(const Input& in, const std::vector<SourceLine>& li
   };
   std::vector<TextPart> parts = SplitText(lines, title, rule, fits, in.path);
   if (parts.size() > 1)
-    err << "selfdoc: " << in.path << ": note: " << lines.size() << " lines make " << parts.size()
-        << " sections"
-        << (!rule.split_at.empty() ? " (--split-at)"
-            : markdown             ? " at its Markdown headings"
-                                   : "; --no-split refuses a text too long for one")
-        << "\n";
+    WriteMessage(err, in.path + ": note: " + std::to_string(lines.size()) + " lines make " +
+                          std::to_string(parts.size()) + " sections" +
+                          (!rule.split_at.empty() ? " (--split-at)"
+                           : markdown             ? " at its Markdown headings"
+                                      : "; --no-split refuses a text too long for one"));
   if (parts.size() > sections_left)
     throw Error(in.path, 0, 0,
                 "the text makes " + std::to_string(parts.size()) + " sections, but only " +
@@ -557,7 +565,7 @@ void WriteBuiltDocument(const BuildOptions& o, const DocumentSettings& document,
   if (dos) {
     CheckDosStub(stub, stub_path);
     const std::string warning = DosNameWarning(o.output);
-    if (!warning.empty()) err << "selfdoc: warning: " << warning << "\n";
+    if (!warning.empty()) WriteMessage(err, "warning: " + warning);
   }
   Bytes file = WriteDocument(stub, document, sections);
   std::vector<SourceFile> sources;
@@ -671,8 +679,8 @@ int Extract(const ReadOptions& o, std::ostream& out, std::ostream& err) {
   if (!damage.empty() && !o.force)
     throw Error(o.file, 0, 0, "is damaged: " + damage + " (--force writes what can be read of it)");
   if (!damage.empty())
-    err << "selfdoc: warning: " << Escaped(o.file) << ": is damaged: " << damage
-        << "; written as far as it can be read\n";
+    WriteMessage(err, "warning: " + o.file + ": is damaged: " + damage +
+                          "; written as far as it can be read");
   if (o.section < 1 || o.section > static_cast<int>(d.sections.size()))
     throw Error(o.file, 0, 0,
                 "has no section " + std::to_string(o.section) + " (sections 1 to " +
@@ -750,7 +758,9 @@ int RunSelfdoc(const std::vector<std::string>& args, std::ostream& out, std::ost
                 "colours of the text of every section (default light-grey,blue)");
   b->add_option("--status-colors", build.status_colors,
                 "colours of the status line, prompts and help (default black,light-grey)");
-  b->add_option("--print", build.print, "on or off: offer printing and print to disk (default on)");
+  b->add_option("--print", build.print,
+                "on or off: offer printing and print to disk, and write the text when the "
+                "document's output is no terminal (default on)");
   b->add_flag("--cp437", build.cp437, "the input files hold code page 437 bytes, not UTF-8");
   b->add_flag("--no-wrap", build.no_wrap, "refuse lines wider than 80 columns instead of wrapping");
   b->add_option("--encoding", build.encoding,
@@ -835,7 +845,7 @@ int RunSelfdoc(const std::vector<std::string>& args, std::ostream& out, std::ost
                 "beside it)");
 
   const auto usage_error = [&err](const std::string& message) {
-    err << "selfdoc: " << EscapedMessage(message) << "\n";
+    WriteMessage(err, message);
     err << "selfdoc: run 'selfdoc --help' (or 'selfdoc COMMAND --help') for the usage\n";
     return kExitUsage;
   };
@@ -877,10 +887,10 @@ int RunSelfdoc(const std::vector<std::string>& args, std::ostream& out, std::ost
   } catch (const Error& error) {
     // Every message is escaped whole as it is printed: names, titles and values from outside
     // reach the terminal only as visible escapes.
-    err << "selfdoc: " << EscapedMessage(error.what()) << "\n";
+    WriteMessage(err, error.first(), error.more());
     return kExitError;
   } catch (const std::exception& error) {
-    err << "selfdoc: " << EscapedMessage(error.what()) << "\n";
+    WriteMessage(err, error.what());
     return kExitError;
   }
   return kExitUsage;

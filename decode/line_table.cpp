@@ -50,4 +50,18 @@ void StoreLine(int k, platform::TextView text) {
   platform::CopyToFar(line_table_, entry + 1, text.chars, n);
 }
 
+void StoreLine(int k, const platform::Text<format::kCurrentLineCapacity>& line) {
+  // A line that fits its entry goes in with its length byte in one copy: the decoder stores
+  // every line of a section so.
+  static_assert(sizeof line == format::kCurrentLineCapacity + 1,
+                "the characters follow the length byte");
+  if (line.length > format::kStoredLineLength || line_table_.id == 0 || k < 1 ||
+      k > format::kMaxLines) {
+    StoreLine(k, line.View());
+    return;
+  }
+  platform::CopyToFar(line_table_, uint32_t(k - 1) * format::kLineEntrySize, &line.length,
+                      uint32_t{line.length} + 1);
+}
+
 }  // namespace decode

@@ -22,5 +22,7 @@ bool LineTableAllocated();
 platform::TextView Line(int k);
 // Stores line k (1 to 790), cut to 81 characters; other numbers are ignored.
 void StoreLine(int k, platform::TextView text);
+// The same for the decoder's working line.
+void StoreLine(int k, const platform::Text<format::kCurrentLineCapacity>& line);
 
 }  // namespace decode

@@ -117,9 +117,8 @@ void ReadDocumentHeader() {
   // The table takes only the records there are: where data must fit in one small segment,
   // a full table beside the menu's items would crowd out everything else.
   const uint32_t table_size = uint32_t{SectionCount} * format::kSectionRecordSize;
+  // The table is read whole below, or the program ends: it needs no clearing first.
   section_table_ = static_cast<uint8_t*>(platform::AllocateBlock(table_size));
-  for (uint32_t i = 0; i < table_size; ++i)
-    section_table_[i] = 0;
 
   uint8_t position[format::kHeaderDocumentTitle - format::kHeaderTablePosition];
   ReadExactly(position, sizeof position);
@@ -137,8 +136,8 @@ void ReadDocumentHeader() {
   if (table_position_ > size || size - table_position_ < table_size)
     Refuse("the document's section table lies beyond the end of the file");
   Check(platform::SeekTo(ProgramFile, table_position_));
-  for (int i = 0; i < SectionCount; ++i)
-    ReadExactly(section_table_ + i * format::kSectionRecordSize, format::kSectionRecordSize);
+  // The records lie end to end: one read takes them all.
+  ReadExactly(section_table_, table_size);
   for (int i = 1; i <= SectionCount; ++i)
     if (format::U16At(SectionRecordAt(i) + format::kRecordBlockSize) > format::kSectionBlockSize)
       Refuse("a section's block is larger than 50000 bytes");
@@ -161,8 +160,6 @@ void MakeSectionCurrent(int i) {
   if (record == nullptr) return;
   ReleaseCurrentSection();
   current_section_ = static_cast<uint8_t*>(platform::AllocateBlock(format::kSectionRecordSize));
-  for (int k = 0; k < format::kSectionRecordSize; ++k)
-    current_section_[k] = 0;
   for (int k = 0; k < format::kSectionRecordSize; ++k)
     current_section_[k] = record[k];
   CopySectionSettings(current_section_);
@@ -210,7 +207,9 @@ uint16_t CopySectionBlock(uint16_t offset, uint8_t* to, uint16_t count) {
 void DecodeSectionBlock() {
   decode::NibbleDecoder decoder;
   decode::StartSection(&decoder, CurrentSymbols());
-  uint8_t piece[256];
+  // Pieces as large as the stack bears: each costs a copy's set-up and a few nibbles taken
+  // one by one at its end.
+  uint8_t piece[1024];
   uint16_t at = 0;
   for (;;) {
     const uint16_t n = CopySectionBlock(at, piece, sizeof piece);

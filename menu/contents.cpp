@@ -46,12 +46,14 @@ void PaintScreen() {
   const platform::ColorPair title = startup::TitleColors;
   platform::SetTextBackground(backdrop.bg);
   platform::ClearScreen();
-  platform::FillArea(1, 1, platform::kColumns, platform::kRows, backdrop.fg, backdrop.bg,
+  // The hint stands on the screen's last row, 25, or 24 on a screen of 24 rows.
+  const int rows = platform::ScreenRows();
+  platform::FillArea(1, 1, platform::kColumns, rows, backdrop.fg, backdrop.bg,
                      startup::BackdropChar);
   platform::FillFrame(1, 1, platform::kColumns, 3, 15, 0, platform::kFrameDouble);
   platform::WriteAt(2, 2, title.fg, title.bg,
                     platform::PadCenter(startup::DocumentTitle, platform::kColumns - 2, ' '));
-  platform::WriteCentered(1, platform::kColumns, platform::kRows, title.fg, title.bg, kHintLine);
+  platform::WriteCentered(1, platform::kColumns, rows, title.fg, title.bg, kHintLine);
 }
 
 void ShowChosenSection() {
@@ -70,9 +72,8 @@ void ContentsScreen(int first_section) {
   // items fit beside the rest of the program's data in one small segment.
   const int count = MenuCount();
   const uint32_t items_size = uint32_t(count) * (kMenuItemCapacity + 1);
+  // Every slot is filled below, and an item is read only as far as its length byte says.
   MenuItems = static_cast<uint8_t*>(platform::AllocateBlock(items_size));
-  for (uint32_t k = 0; k < items_size; ++k)
-    MenuItems[k] = 0;
   for (int i = 1; i <= count; ++i) {
     const uint8_t* record = startup::SectionRecordAt(i);
     SetSlot(i, record != nullptr ? startup::SectionTitle(record) : platform::TextView());
@@ -94,6 +95,8 @@ void ContentsScreen(int first_section) {
     // Marks are of no use here: Space flips one during the first showing only.
     PickListSettings.AllowToggle = false;
     if (EndKey == platform::key::kEsc || EndKey == platform::key::kRightButton) break;
+    // The screen changed its size: painted again for it, with nothing chosen.
+    if (EndKey == platform::key::kScreenChanged) continue;
 
     ShowChosenSection();
   }

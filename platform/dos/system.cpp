@@ -129,15 +129,28 @@ const char* ShownProgramName() {
   return ProgramName();
 }
 
+// DOS names its files in code page 437, as the screen shows them.
+const char* ScreenProgramName() {
+  return ProgramName();
+}
+
 void ExitProgram(int code) {
   dos::RestoreScreen();
   Exit(code);
 }
 
-void FailProgram(int code, const char* file, const char* message) {
-  // The screen stays as it is: only the cursor comes back, and one line says why.
-  dos::RestoreScreen();
+void SayOnStandardError(const char* message) {
+  WriteText(ProgramName());
+  WriteText(": ");
+  WriteText(message);
   WriteText("\r\n");
+}
+
+void FailProgram(int code, const char* file, const char* message) {
+  // The screen stays as it is: only the cursor comes back, and one line says why, on a line of
+  // its own (the cursor may stand anywhere on a screen the program drew).
+  dos::RestoreScreen();
+  if (dos::ScreenStarted()) WriteText("\r\n");
   WriteText(ProgramName());
   WriteText(": ");
   if (file != nullptr) {

@@ -18,6 +18,9 @@ constexpr uint16_t kHiddenCursor = 0x2000;
 constexpr uint16_t kColorUnderline = 0x0607;
 constexpr uint16_t kMonoUnderline = 0x0B0C;
 
+// Only a screen the program took over is given back: the text paths (--version, --help, an
+// unknown option, output to a file) never start it, and the display stays as they found it.
+bool started_ = false;
 bool color_ = true;
 uint16_t segment_ = 0xB800;
 uint16_t start_shape_ = kColorUnderline;
@@ -49,7 +52,12 @@ void ShowScreen() {
   Video(0x0100, 0, hidden ? kHiddenCursor : (color_ ? kColorUnderline : kMonoUnderline));
 }
 
+bool ScreenStarted() {
+  return started_;
+}
+
 void RestoreScreen() {
+  if (!started_) return;
   ShowScreen();
   Video(0x0100, 0, start_shape_ & ~kHiddenCursor);
 }
@@ -68,6 +76,7 @@ uint8_t StartScreen() {
   color_ = mode != kMonochromeMode;
   segment_ = color_ ? 0xB800 : 0xB000;
   start_shape_ = static_cast<uint16_t>(Video(0x0300).cx);
+  started_ = true;
   // The screen as the program found it stays until the program first clears it.
   dos::CopyFromSegment(segment_, 0, &platform::CellAt(1, 1),
                        platform::kColumns * platform::kRows * 2);
@@ -79,6 +88,10 @@ uint8_t StartScreen() {
 
 bool DisplayHasColor() {
   return color_;
+}
+
+int DisplayRows() {
+  return platform::kRows;
 }
 
 void Present() {

@@ -46,6 +46,10 @@ const SniffCase kCases[] = {
     {"a few escapes in a coloured log",
      Repeat("\x1B[1mred\x1B[0m and some more text of a coloured log line\n", 20), false, false,
      nullptr},
+    {"a short text with a stray control character",
+     "a\x1b"
+     "b\n",
+     false, false, nullptr},
     {"UTF-16 has NUL bytes in every text", std::string("a\0b\0\n\0", 6), false, true, nullptr},
 };
 

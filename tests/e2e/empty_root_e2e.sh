@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # tests/e2e/empty_root_e2e.sh - a document needs nothing but itself: it runs in a root folder
-# that holds only the document (no C library, no terminfo, no /proc, no /dev), in tmux, and
-# shows its first screen, scrolls and ends with exit status 0.
+# that holds only the document (no C library, no locale files, no terminfo, no /proc, no /dev),
+# in tmux, and shows its first screen, scrolls and ends with exit status 0. A contents menu there
+# shows its frames, backdrop and arrows as the glyphs they are, not as "?": for the x86-64 stub
+# and, under qemu-aarch64-static copied into the root, for the aarch64 one (its C library would
+# look for locale files there and find none).
 #
 # The root is entered with chroot, or with unshare where chroot is not allowed. Usage:
 # empty_root_e2e.sh BUILD_DIR [SOURCE_DIR]. Exits 77 (skipped) when neither can be used, or
-# without the stub or tmux.
+# without the stub or tmux; the aarch64 part is left out without its stub or the emulator.
 set -euo pipefail
 
 source "$(dirname "$0")/tmux_harness.sh"
@@ -57,4 +60,46 @@ wait_screen e2e 'Top= 25/60' || fail "PgDn did not move to line 25"
 [[ "$(row_of e2e 1)" == "Line 25 of the lonely text"* ]] || fail "after PgDn row 1 is not line 25"
 tmx send-keys -t e2e q
 expect_status "$work/status" 0 "the viewer after Q" 10
+
+# The glyphs: a contents menu in a root of its own, entered the same way. Its title bar is a
+# double frame, the backdrop byte 176 and the pick list's box a single frame; the viewer's status
+# line has the arrows up and down.
+printf 'Alpha line 1\n' >"$work/Alpha.txt"
+printf 'Bravo line 1\n' >"$work/Bravo.txt"
+glyphs() { # LABEL STUB [EMULATOR]
+  local label=$1 glyph_stub=$2 emulator=${3:-} glyph_root="$work/root-$1" run_doc=/doc
+  mkdir "$glyph_root"
+  "$tool" build --stub "$glyph_stub" --title "Glyphs" -o "$glyph_root/doc" "$work/Alpha.txt" \
+    "$work/Bravo.txt"
+  if [[ -n $emulator ]]; then
+    cp "$emulator" "$glyph_root/emulator"
+    run_doc="/emulator /doc"
+  fi
+  local glyph_entry=${entry//"$root"/"$glyph_root"}
+  close_pane e2e
+  rm -f "$work/status"
+  tmx new-session -d -s e2e -x 80 -y 25 -c "$work" \
+    "env -i TERM=xterm-256color sh -c '$glyph_entry $run_doc; echo \$? >\"$work/status\"; sleep 60'"
+  wait_screen e2e 'Alpha' 30 || { fail "$label: the contents menu did not appear"; return; }
+  [[ "$(row_of e2e 1)" == "╔$(printf '═%.0s' $(seq 78))╗" ]] ||
+    fail "$label: row 1 is not the title bar's double frame: $(row_of e2e 1)"
+  [[ "$(row_of e2e 4)" == "░░░░"* ]] || fail "$label: row 4 is not the backdrop: $(row_of e2e 4)"
+  screen_of e2e | grep -q '┌─' || fail "$label: the pick list has no single frame"
+  screen_of e2e | grep -q '?' && fail "$label: a glyph is shown as ?"
+  tmx send-keys -t e2e Enter
+  wait_screen e2e 'Top= 1/1' 20 || { fail "$label: the section did not open"; return; }
+  [[ "$(row_of e2e 25)" == *"↑ ↓"* ]] || fail "$label: no arrows on the status line: $(row_of e2e 25)"
+  tmx send-keys -t e2e q
+  wait_screen e2e 'Alpha' 10 || fail "$label: Q did not go back to the menu"
+  tmx send-keys -t e2e Escape
+  expect_status "$work/status" 0 "$label: the menu after Esc" 10
+}
+glyphs x86-64 "$stub"
+arm_stub="$build/selfdoc-viewer-aarch64"
+qemu=$(command -v qemu-aarch64-static || true)
+if [[ -x "$arm_stub" && -n $qemu ]]; then
+  glyphs aarch64 "$arm_stub" "$qemu"
+else
+  echo "$name: the aarch64 part is left out: no aarch64 stub or qemu-aarch64-static" >&2
+fi
 finish
