@@ -106,10 +106,10 @@ void ReadSection(int i) {
   ReadSectionBlock();
 }
 
-// Whether line shows title: begins with it after blanks and a heading's # marks (a run of
-// blanks in the line standing for the one blank of the title: a changelog entry's
-// "2021-02-13  Name  <address>" shows "2021-02-13 Name"), then ends or goes on after a blank.
-bool ShowsTitle(platform::TextView line, platform::TextView title) {
+// Whether line is title: after blanks and a heading's # marks, the title (a run of blanks in
+// the line standing for the one blank of the title), then nothing but blanks and # marks; with
+// prefix, the title then the line's end or a blank.
+bool ShowsTitle(platform::TextView line, platform::TextView title, bool prefix) {
   int i = 0;
   while (i < line.length && (line[i] == ' ' || line[i] == '#'))
     ++i;
@@ -120,15 +120,19 @@ bool ShowsTitle(platform::TextView line, platform::TextView title) {
       ++i;
     ++t;
   }
-  return t == title.length && (i == line.length || line[i] == ' ');
+  if (t < title.length) return false;
+  if (prefix) return i == line.length || line[i] == ' ';
+  while (i < line.length && (line[i] == ' ' || line[i] == '#'))
+    ++i;
+  return i == line.length;
 }
 
 // Whether the decoded section shows its own title at its start, so that the text output need
-// not add it: one of its first three lines begins with the title (the third: a manual page's
-// header line and a blank line come before NAME).
+// not add it: one of its first three lines is the title (the third: a manual page's header
+// line and a blank line come before NAME). A line that only begins with it is text.
 bool SectionShowsTitle(platform::TextView title) {
   for (int k = 1; k <= decode::LineCount && k <= 3; ++k)
-    if (ShowsTitle(decode::Line(k), title)) return true;
+    if (ShowsTitle(decode::Line(k), title, false)) return true;
   return false;
 }
 
@@ -140,7 +144,7 @@ bool ContinuesTitle(platform::TextView title, platform::TextView before) {
     --base;
   base -= 2;
   return base > 0 && title[title.length - 1] == ')' && title[base] == ' ' &&
-         ShowsTitle(before, platform::TextView(title.chars, base));
+         ShowsTitle(before, platform::TextView(title.chars, base), true);
 }
 
 // The author's wish of a section (its record's print setting): one that may not be printed or
