@@ -17,6 +17,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "authoring/binary_check.hpp"
 #include "authoring/charset.hpp"
 #include "authoring/colors.hpp"
 #include "authoring/container.hpp"
@@ -70,6 +71,7 @@ struct BuildOptions {
   bool split_headings = false;
   bool markdown = false;
   bool no_markdown = false;
+  bool binary = false;  // build an input that looks like no text all the same
   std::string split_at;
   std::optional<int> split_lines;
   std::vector<std::string> inputs;
@@ -409,7 +411,7 @@ void ReportReplacements(const TextResult& text, const std::string& name, bool st
             << (r.form.empty() ? "nothing" : Quoted(r.form));
   }
   if (text.replaced > kShown) summary << ", and " << text.replaced - kShown << " more";
-  summary << " (--strict lists them all and refuses)";
+  summary << " (--strict refuses and lists the first 50)";
   WriteMessage(err, summary.str());
 }
 
@@ -421,17 +423,48 @@ bool IsMarkdown(const BuildOptions& o, const Manifest* manifest, const ManifestS
   return IsMarkdownName(in.path);
 }
 
+// Code lines cut to fit: how many and where, so that the author can re-wrap them.
+void ReportCutLines(const RenderedMarkdown& rendered, const std::string& name, std::ostream& err) {
+  if (rendered.cut_lines == 0) return;
+  std::ostringstream note;
+  note << name << ": note: " << rendered.cut_lines
+       << (rendered.cut_lines == 1 ? " code line is" : " code lines are")
+       << " too wide for 80 columns and cut at column 79 (marked \xC2\xBB):"
+       << (rendered.cut_at.size() == 1 ? " line" : " lines");
+  for (size_t i = 0; i < rendered.cut_at.size(); ++i)
+    note << (i == 0 ? " " : ", ") << rendered.cut_at[i];
+  if (rendered.cut_lines > rendered.cut_at.size())
+    note << " and " << rendered.cut_lines - rendered.cut_at.size() << " more";
+  note << "; re-wrap them to show them whole";
+  WriteMessage(err, note.str());
+}
+
+void ReportTablesAsText(const RenderedMarkdown& rendered, const std::string& name,
+                        std::ostream& err) {
+  if (rendered.table_cells == 0) return;
+  WriteMessage(err, name + ": note: its tables would make " + std::to_string(rendered.table_cells) +
+                        " cells, more than " + std::to_string(kMaxTableCells) +
+                        "; they are read as text");
+}
+
 // The stored lines of one input, read no further than max_lines. A Markdown input is decoded
-// and rendered first, and its headings go to the rule.
-TextResult ReadInput(const Input& in, const TextOptions& options, bool markdown, SplitRule* rule,
-                     size_t sections_left) {
+// and rendered first, and its headings go to the rule. An input that looks like no text is
+// refused unless binary.
+TextResult ReadInput(const Input& in, const TextOptions& options, bool markdown, bool binary,
+                     SplitRule* rule, size_t sections_left, std::ostream& err) {
   TextOptions limited = options;
   limited.max_lines = rule->split ? sections_left * format::kMaxLines : format::kMaxLines;
+  BinaryCheck check(in.path, options.cp437, binary || IsWideEncoding(options.encoding));
   TextResult text;
   if (markdown) {
     TextResult decoded;
+    const std::string bytes = ReadWholeFile(in.path);
+    check.Feed(bytes.data(), bytes.size());
+    check.Finish();
     RenderedMarkdown rendered =
-        RenderMarkdown(DecodeToUtf8(ReadWholeFile(in.path), in.path, limited, &decoded));
+        RenderMarkdown(DecodeToUtf8(bytes, in.path, limited, &decoded), in.path);
+    ReportCutLines(rendered, in.path, err);
+    ReportTablesAsText(rendered, in.path, err);
     limited.encoding.clear();
     limited.cp437 = false;
     text = ReadSectionText(rendered.text, in.path + " (rendered)", limited);
@@ -442,8 +475,11 @@ TextResult ReadInput(const Input& in, const TextOptions& options, bool markdown,
       rule->marked.push_back({h.line, h.level});
   } else {
     TextReader reader(in.path, limited);
-    ReadFileInPieces(in.path,
-                     [&](const char* data, size_t size) { return reader.Feed(data, size); });
+    ReadFileInPieces(in.path, [&](const char* data, size_t size) {
+      check.Feed(data, size);
+      return reader.Feed(data, size);
+    });
+    check.Finish();
     text = reader.Finish();
   }
   if (!text.cut) return text;
@@ -549,7 +585,8 @@ std::string AddInput(const Input& in, const BuildOptions& o, const Manifest* man
   const std::string title = InputTitle(in, manifest, err);
   SplitRule rule = SplitRuleOf(o, manifest, m);
   const bool markdown = IsMarkdown(o, manifest, m, in);
-  TextResult text = ReadInput(in, TextOptionsOf(o, manifest, m), markdown, &rule, sections_left);
+  TextResult text =
+      ReadInput(in, TextOptionsOf(o, manifest, m), markdown, o.binary, &rule, sections_left, err);
   // A Markdown text's places are those of its rendered lines.
   ReportReplacements(text, markdown ? in.path + " (rendered)" : in.path, o.strict, err);
   const std::string split_at_name = o.split_at.empty() ? "the manifest's split-at" : "--split-at";
@@ -819,15 +856,19 @@ int RunSelfdoc(const std::vector<std::string>& args, std::ostream& out, std::ost
                 "the input files' encoding, any that iconv knows (latin1, windows-1252, cp850; "
                 "default UTF-8)");
   b->add_flag("--strict", build.strict,
-              "refuse characters code page 437 lacks (listing them all) instead of replacing "
-              "them by their closest form");
+              "refuse characters code page 437 lacks instead of replacing them by their "
+              "closest form; the refusal lists the first 50 places and counts the rest");
   b->add_flag("--no-split", build.no_split,
               "refuse a text over " + std::to_string(format::kMaxLines) +
                   " lines instead of making it several sections");
   b->add_flag("--markdown", build.markdown,
-              "render the input files as CommonMark (the default for .md and .markdown files)");
+              "render the input files as Markdown (CommonMark with the GitHub extensions; the "
+              "default for .md and .markdown files)");
   b->add_flag("--no-markdown", build.no_markdown, "take .md files as plain text")
       ->excludes("--markdown");
+  b->add_flag("--binary", build.binary,
+              "build inputs that look like no text (NUL bytes, or more than one byte in 20 a "
+              "control character), which are refused otherwise");
   b->add_option("--split-at", build.split_at,
                 "a regular expression (RE2's syntax): every line it matches begins a new "
                 "section, whatever the text's length");

@@ -228,7 +228,7 @@ void CheckChecksum(const Bytes& file, ParsedDocument* d) {
     d->stored_checksum = format::StoredChecksum(file.data(), n);
     d->computed_checksum = format::Checksum(file.data(), n);
     if (d->stored_checksum != d->computed_checksum)
-      d->problems.push_back("the checksum does not hold: the trailer says " +
+      d->problems.push_back(std::string(kChecksumProblem) + ": the trailer says " +
                             Number(d->stored_checksum) + ", the bytes sum to " +
                             Number(d->computed_checksum));
   }

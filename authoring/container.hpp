@@ -91,6 +91,10 @@ struct ParsedDocument {
   std::vector<std::string> notes;     // oddities the viewer copes with
 };
 
+// How the problem of a checksum that does not hold begins: verify reports the checksum apart
+// from the structure.
+constexpr const char* kChecksumProblem = "the checksum does not hold";
+
 // Reads a document file as the viewer would. offset: the DocumentOffset to use; without it the
 // stub's stamp is searched for.
 ParsedDocument ParseDocument(const Bytes& file, std::optional<uint32_t> offset);
