@@ -65,6 +65,17 @@ void PutLine(platform::TextView text) {
   PutRaw("\n");
 }
 
+// Writes each line of the text (every one ended by a line feed) as PutLine does.
+void PutLines(const char* text) {
+  while (*text != 0) {
+    int n = 0;
+    while (text[n] != '\n')
+      ++n;
+    PutLine(platform::TextView(reinterpret_cast<const uint8_t*>(text), n));
+    text += n + 1;
+  }
+}
+
 void PutNumber(int number) {
   Put(platform::IntToText(number));
 }
@@ -200,13 +211,13 @@ void WriteHelp() {
   OpenDocument();
   Put("Usage: ");
   PutName();
-  PutLine(" [--text] [--section N] [-h|--help] [--version]");
-  PutRaw("\n");
+  PutLines(" [--text] [--section N] [-h|--help] [--version]\n\n");
   PutName();
-  PutLine(" is a self-displaying document. Run it in a terminal of at least 80 x 24");
-  PutLine("to read it; when its output goes to a file or a pipe, it writes its text there");
-  PutLine("(but the sections its author allows no printing or saving).");
-  PutRaw("\n");
+  PutLines(
+      " is a self-displaying document. Run it in a terminal of at least 80 x 24\n"
+      "to read it; when its output goes to a file or a pipe, it writes its text there\n"
+      "(but the sections its author allows no printing or saving).\n"
+      "\n");
   if (SectionCount == 1) {
     PutLine("The document has one section.");
   } else {
@@ -227,32 +238,33 @@ void WriteHelp() {
     }
   }
   CloseDocument();
-  PutRaw("\n");
-  PutLine("Keys in the text:");
-  PutLine("  Up, Down, j, k             one line");
-  PutLine("  PgUp, PgDn, b, Space       one page");
-  PutLine("  Home, End                  the first or last page");
-  PutLine("  F or /                     find a text (from line 1; a to z in either case)");
-  PutLine("  N                          find the next place");
-  PutLine("  G                          go to a line number");
-  PutLine("  M, P, Alt-P, Alt-D         print or save the section, where it allows that");
-  PutLine("  F1 or ?                    the help window");
-  PutLine("  Q or Esc                   leave the section");
-  PutLine("  In a prompt: Enter takes the text, Esc leaves it, Ctrl-U empties it.");
-  PutLine("Keys on the contents menu:");
-  PutLine("  Up, Down, PgUp, PgDn, Home, End, or a title's capital letter: choose");
-  PutLine("  Enter                      read the section");
-  PutLine("  Esc                        leave the document");
-  PutRaw("\n");
-  PutLine("Options:");
-  PutLine("  --text                     write the text to standard output, even on a terminal");
-  PutLine("  --section N                open section N; with --text, write only its text");
-  PutLine("  -h, --help                 show this help");
-  PutLine("  --version                  show the viewer's version and target");
-  PutRaw("\n");
-  PutLine("Exit status: 0 done; 2 a wrong option or section, or TERM not set; 12 too little");
-  PutLine("memory; 25 no terminal, or one of a type not known; 200 to 202 a damaged file;");
-  PutLine("any other the number of the system's error that stopped it.");
+  PutLines(
+      "\n"
+      "Keys in the text:\n"
+      "  Up, Down, j, k             one line\n"
+      "  PgUp, PgDn, b, Space       one page\n"
+      "  Home, End                  the first or last page\n"
+      "  F or /                     find a text (from line 1; a to z in either case)\n"
+      "  N                          find the next place\n"
+      "  G                          go to a line number\n"
+      "  M, P, Alt-P, Alt-D         print or save the section, where it allows that\n"
+      "  F1 or ?                    the help window\n"
+      "  Q or Esc                   leave the section\n"
+      "  In a prompt: Enter takes the text, Esc leaves it, Ctrl-U empties it.\n"
+      "Keys on the contents menu:\n"
+      "  Up, Down, PgUp, PgDn, Home, End, or a title's capital letter: choose\n"
+      "  Enter                      read the section\n"
+      "  Esc                        leave the document\n"
+      "\n"
+      "Options:\n"
+      "  --text                     write the text to standard output, even on a terminal\n"
+      "  --section N                open section N; with --text, write only its text\n"
+      "  -h, --help                 show this help\n"
+      "  --version                  show the viewer's version and target\n"
+      "\n"
+      "Exit status: 0 done; 2 a wrong option or section, or TERM not set; 12 too little\n"
+      "memory; 25 no terminal, or one of a type not known; 200 to 202 a damaged file;\n"
+      "any other the number of the system's error that stopped it.\n");
 }
 
 void WriteVersion() {
