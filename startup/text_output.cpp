@@ -150,10 +150,10 @@ void SayWithheld() {
       n = PutText(line, n, "...");
       break;
     }
-    // Section numbers have at most three digits.
-    if (i >= 100) line[n++] = static_cast<char>('0' + i / 100);
-    if (i >= 10) line[n++] = static_cast<char>('0' + i / 10 % 10);
-    line[n++] = static_cast<char>('0' + i % 10);
+    // At most three digits (250 sections), which the line's room allows for.
+    const platform::String number = platform::IntToText(i);
+    for (int k = 0; k < number.length; ++k)
+      line[n++] = static_cast<char>(number[k]);
   }
   n = PutText(line, n, kWithheld);
   line[n] = 0;
