@@ -51,8 +51,12 @@ class ScreenWriter {
  public:
   using Sink = void (*)(const char* bytes, size_t length);
 
-  // glyphs[b] is the UTF-8 text shown for code page 437 byte b, one cell wide.
-  void Setup(const TerminalStrings& strings, const char* const glyphs[256], Sink sink);
+  // glyphs[b] is the UTF-8 text shown for code page 437 byte b, one cell wide. A capability
+  // whose expansion fails or is too long for its use is taken as absent. False when the cursor
+  // address is (the terminal cannot be drawn on).
+  bool Setup(const TerminalStrings& strings, const char* const glyphs[256], Sink sink);
+  // The colours the writer sets: 0 where the terminal has none it can use.
+  int colors() const { return s_.colors; }
   void SetSize(int rows, int columns);
   // The terminal may show anything (after a resize or a stop): the next update clears it.
   void Forget();
@@ -99,6 +103,7 @@ class ScreenWriter {
   static constexpr int kIndn = 3;
   static constexpr int kRin = 4;
 
+  bool DropUnusable();
   const char* Expand(const char* capability, int a, int b = 0) const;
   size_t ExpandedLength(int which, int a, int b, char* keep) const;
 
@@ -106,7 +111,7 @@ class ScreenWriter {
   void Put(const char* text);
   void Flush();
   size_t MoveCost(int row, int column, char* out) const;
-  void MoveTo(int row, int column);
+  bool MoveTo(int row, int column);
   void SetLook(uint8_t attr);
   void WriteCell(int row, int column, const Cell& cell);
   void WriteRow(int row, const Cell* cells);
@@ -125,7 +130,7 @@ class ScreenWriter {
   int ScrollCost(const Cell* cells, int shift, ScrollRows* rows, int cost, int limit,
                  uint32_t* settled) const;
   int ShiftedRowCost(const Cell* cells, int r, int from, ScrollRows* rows, bool* shows) const;
-  void ApplyScroll(int shift, uint8_t blank_attr);
+  bool ApplyScroll(int shift, uint8_t blank_attr);
   int RowCost(const Cell* cells, const Shown* shown) const;
   void RewriteGap(int row, const Cell* cells, int column);
   bool CanErase() const;

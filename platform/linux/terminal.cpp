@@ -274,16 +274,16 @@ const char* Capability(const char* name, const char* fallback) {
   return value != nullptr ? value : fallback;
 }
 
+// A part that does not expand, or does not fit, is left out; the others are still written.
 void PrepareEmergencyReset() {
   emergency_length_ = 0;
-  char region[64] = "";
-  if (const char* csr = Capability("csr", nullptr))
-    std::snprintf(region, sizeof region, "%s", TerminfoExpand(csr, 0, session_.rows - 1));
-  const char* parts[] = {kMouseOff, region, Capability("sgr0", "\x1b[0m"),
+  const char* csr = Capability("csr", nullptr);
+  const char* region = csr != nullptr ? TerminfoExpand(csr, 0, session_.rows - 1) : nullptr;
+  const char* parts[] = {kMouseOff, region != nullptr ? region : "", Capability("sgr0", "\x1b[0m"),
                          Capability("cnorm", "\x1b[?25h"), Capability("rmcup", "")};
   for (const char* part : parts) {
     size_t n = std::strlen(part);
-    if (emergency_length_ + n > sizeof emergency_reset_) break;
+    if (emergency_length_ + n > sizeof emergency_reset_) continue;
     std::memcpy(emergency_reset_ + emergency_length_, part, n);
     emergency_length_ += n;
   }
@@ -474,9 +474,14 @@ uint8_t StartScreen() {
     std::snprintf(message, sizeof message, "unknown terminal type \"%.60s\"", term ? term : "");
     FailProgram(ENOTTY, "TERM", message);
   }
-  // A terminal without cursor addressing (TERM=dumb) would get a screen of garbage: it is
-  // refused before anything is sent to it.
-  if (terminal::TerminfoString("cup") == nullptr) {
+  // A terminal without a cursor address that works (TERM=dumb, or a description whose cup does
+  // not expand) would get a screen of garbage: it is refused before anything is sent to it.
+  const terminal::TerminalStrings strings = terminal::ReadTerminalStrings();
+  terminal::PrepareGlyphs();
+  const char* glyphs[256];
+  for (int b = 0; b < 256; ++b)
+    glyphs[b] = session_.glyph[b];
+  if (!session_.writer.Setup(strings, glyphs, terminal::WriteAll)) {
     static char what[80];
     const char* term = std::getenv("TERM");
     std::snprintf(what, sizeof what, "TERM=%.60s", term ? term : "");
@@ -495,16 +500,10 @@ uint8_t StartScreen() {
   session_.program.c_cc[VTIME] = 0;
   session_.program.c_oflag &= ~static_cast<tcflag_t>(ONLCR | OCRNL | ONLRET);
 
-  const terminal::TerminalStrings strings = terminal::ReadTerminalStrings();
-  session_.colors = strings.colors;
+  session_.colors = session_.writer.colors();
   session_.smcup = terminal::Capability("smcup", nullptr);
   session_.rmcup = terminal::Capability("rmcup", nullptr);
   session_.mouse = terminal::MouseCapable();
-  terminal::PrepareGlyphs();
-  const char* glyphs[256];
-  for (int b = 0; b < 256; ++b)
-    glyphs[b] = session_.glyph[b];
-  session_.writer.Setup(strings, glyphs, terminal::WriteAll);
   const int rows = terminal::TerminfoNumber("lines");
   const int columns = terminal::TerminfoNumber("cols");
   if (rows > 0) session_.rows = rows;
