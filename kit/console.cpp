@@ -98,6 +98,10 @@ bool KeyWaiting() {
   return backend::KeyWaiting();
 }
 
+void HintScroll(int rows) {
+  backend::HintScroll(rows);
+}
+
 void Delay(int32_t milliseconds) {
   backend::Present();
   if (milliseconds > 0) backend::Delay(milliseconds);

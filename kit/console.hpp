@@ -35,6 +35,9 @@ bool ReadInputLine(String* line);
 
 // True when a keyboard key is waiting (mouse movements do not count).
 bool KeyWaiting();
+// Rows 1 to 24 hold what they held when last drawn whole, moved up by rows (down when negative,
+// 0 not at all): a hint for the next time the screen is shown.
+void HintScroll(int rows);
 // Waits the given milliseconds; the screen is shown first.
 void Delay(int32_t milliseconds);
 // Resets the mouse driver when there is one; its reply is not used.

@@ -176,6 +176,9 @@ void RunPass(ViewerState& state) {
   const platform::ColorPair status = startup::StatusColors;
   platform::WriteAt(1, kStatusRow, status.fg, status.bg, StatusText(state));
   platform::WriteAt(kCounterColumn, kStatusRow, status.fg, status.bg, PositionCounter(state));
+  // The text rows hold the page drawn last, moved by as many lines as the top moved: a terminal
+  // can move the rows it shows instead of having them written again. Not for the first page.
+  if (state.ShownTop != 0) platform::HintScroll(state.TopLine - state.ShownTop);
 
   state.HitColumn = 0;
   state.Redraw = false;

@@ -80,6 +80,9 @@ bool ColorDisplay() {
   return color_;
 }
 
+// The screen is video memory itself: nothing is sent, so there is nothing to shorten.
+void HintScroll(int) {}
+
 void Present() {
   dos::ShowScreen();
 }

@@ -595,7 +595,9 @@ uint32_t ScreenWriter::TryScroll(const Cell* cells) {
 ScreenWriter::ScrollChoice ScreenWriter::ChooseScroll(const Cell* cells) const {
   if (s_.csr == nullptr || s_.cup == nullptr || rows_ < kRows) return ScrollChoice{};
   ScrollRows rows;
-  CompareRows(cells, &rows);
+  ScrollChoice hinted;
+  if (hint_ != kNoHint && ChooseHinted(cells, &rows, &hinted)) return hinted;
+  CompareRows(cells, &rows, true);
   // Among equal costs the first way in the order "no shift, then -24 to 24" is taken. They are
   // weighed in another order, so that most are given up after a row or two: first the shifts
   // that keep a part of the rows, then no shift, and last the shifts of all rows.
@@ -608,7 +610,37 @@ ScreenWriter::ScrollChoice ScreenWriter::ChooseScroll(const Cell* cells) const {
   return best;
 }
 
-void ScreenWriter::CompareRows(const Cell* cells, ScrollRows* rows) const {
+// The way the hint gives, where it fits: the shift the caller made, with no shift and the shifts
+// of all rows (the rows that come in may cost less on blanks), weighed in the order of
+// ChooseScroll. Other shifts keep rows only where the text repeats itself, and are not weighed.
+// The hint fits when every row it keeps is on the terminal where the shift puts it; false
+// otherwise, and then every shift is weighed.
+bool ScreenWriter::ChooseHinted(const Cell* cells, ScrollRows* rows, ScrollChoice* choice) const {
+  int shift = hint_;
+  if (shift > kTextRows) shift = kTextRows;
+  if (shift < -kTextRows) shift = -kTextRows;
+  CompareRows(cells, rows, false);
+  ScrollChoice best;
+  const bool part = shift != 0 && shift != kTextRows && shift != -kTextRows;
+  if (part) {
+    rows->lead_at_shift[shift + kTextRows - 1] = true;
+    WeighScroll(cells, shift, rows, &best);
+    // The rows the shift keeps: bits first - 1 to last - 1.
+    const int first = shift < 0 ? 1 - shift : 1;
+    const int last = shift > 0 ? kTextRows - shift : kTextRows;
+    const uint32_t kept = ((uint32_t{1} << (last - first + 1)) - 1) << (first - 1);
+    if (best.shift != shift || (best.settled & kept) != kept) return false;
+  }
+  WeighScroll(cells, 0, rows, &best);
+  WeighScroll(cells, -kTextRows, rows, &best);
+  WeighScroll(cells, kTextRows, rows, &best);
+  *choice = best;
+  return true;
+}
+
+// The first cells of every row, for the quick tests; with every_shift, which shifts put some
+// row's first cells where they are now.
+void ScreenWriter::CompareRows(const Cell* cells, ScrollRows* rows, bool every_shift) const {
   for (int r = 0; r < kTextRows; ++r) {
     uint64_t lead = 0;
     uint64_t shown_lead = 0;
@@ -627,7 +659,7 @@ void ScreenWriter::CompareRows(const Cell* cells, ScrollRows* rows) const {
   }
   for (bool& at : rows->lead_at_shift)
     at = false;
-  for (int r = 0; r < kTextRows; ++r)
+  for (int r = 0; every_shift && r < kTextRows; ++r)
     for (int from = 0; from < kTextRows; ++from)
       if (rows->shown_known[from] && rows->lead[r] == rows->shown_lead[from])
         rows->lead_at_shift[from - r + kTextRows - 1] = true;
@@ -785,6 +817,7 @@ void ScreenWriter::Present(const Cell* cells, int cursor_column, int cursor_row)
     known_ = true;
   }
   const uint32_t settled = first ? 0 : TryScroll(cells);
+  hint_ = kNoHint;
   const bool visible = cursor_row != 0;
   if (!visible) ShowCursor(false);
   for (int r = 1; r <= kRows; ++r)

@@ -6,6 +6,7 @@
 // that has a cursor address; whatever else is missing is done by writing the cells.
 #pragma once
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 
@@ -60,6 +61,13 @@ class ScreenWriter {
   void SetSize(int rows, int columns);
   // The terminal may show anything (after a resize or a stop): the next update clears it.
   void Forget();
+
+  // The text rows of the next Present's cells are those of the last one moved up by rows (down
+  // when negative, 0 not at all), as far as the caller knows; kNoHint when it knows nothing.
+  // The shift is tried first and checked against what the terminal shows; the search of every
+  // shift is made only where it does not fit.
+  static constexpr int kNoHint = INT_MIN;
+  void HintScroll(int rows) { hint_ = rows; }
 
   // Brings the terminal to these cells (row-major, kRows x kColumns) with the cursor at
   // (column, row), or hidden when row is 0.
@@ -121,7 +129,8 @@ class ScreenWriter {
   struct ScrollChoice;
   uint32_t TryScroll(const Cell* cells);
   ScrollChoice ChooseScroll(const Cell* cells) const;
-  void CompareRows(const Cell* cells, ScrollRows* rows) const;
+  bool ChooseHinted(const Cell* cells, ScrollRows* rows, ScrollChoice* choice) const;
+  void CompareRows(const Cell* cells, ScrollRows* rows, bool every_shift) const;
   void WeighScroll(const Cell* cells, int shift, ScrollRows* rows, ScrollChoice* best) const;
   size_t StepBytes(int shift) const { return step_bytes_[shift + kRows - 1]; }
   size_t CountStepBytes(int shift) const;
@@ -163,6 +172,7 @@ class ScreenWriter {
   Region region_ = Region::kUnknown;
   bool region_changed_ = false;
   int cursor_visible_ = -1;  // -1: not known
+  int hint_ = kNoHint;
   char out_[32 * 1024];
   size_t out_length_ = 0;
 };

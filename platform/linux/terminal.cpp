@@ -527,9 +527,17 @@ bool MousePresent() {
   return session_.mouse;
 }
 
+void HintScroll(int rows) {
+  session_.writer.HintScroll(rows);
+}
+
 void Present() {
-  if (!session_.active) return;
+  if (!session_.active) {
+    session_.writer.HintScroll(terminal::ScreenWriter::kNoHint);
+    return;
+  }
   if (session_.rows < kRows || session_.columns < kColumns) {
+    session_.writer.HintScroll(terminal::ScreenWriter::kNoHint);
     if (!session_.too_small || session_.repaint) terminal::DrawSizeNotice();
     session_.too_small = true;
     session_.repaint = false;
@@ -540,8 +548,11 @@ void Present() {
                             cursor.row != session_.shown_cursor.row ||
                             cursor.shape != session_.shown_cursor.shape;
   if (!session_.repaint && !session_.too_small && !cursor_moved &&
-      ScreenGeneration() == session_.shown_generation)
+      ScreenGeneration() == session_.shown_generation) {
+    // Nothing to show: a hint for this moment would be wrong for the next.
+    session_.writer.HintScroll(terminal::ScreenWriter::kNoHint);
     return;
+  }
   // The terminal may show anything after a resize or a stop: draw all of it afresh.
   if (session_.repaint || session_.too_small) session_.writer.Forget();
   const bool hidden = cursor.shape == CursorShape::kHidden || !OnScreen(cursor.column, cursor.row);

@@ -369,8 +369,9 @@ struct Outcome {
 };
 // The cells are compared in the colours the writer uses, which are the description's unless it
 // dropped them.
+// hint: the scroll hint given before the second screen, if any.
 Outcome Show(const TerminalStrings& strings, const Screen& before, const Screen& after,
-             int rows = kRows, int columns = kColumns) {
+             int rows = kRows, int columns = kColumns, int hint = ScreenWriter::kNoHint) {
   const bool visibility = strings.civis != nullptr && strings.cnorm != nullptr;
   Emulator e(rows, columns);
   if (!strings.bce) e.EraseInDefaultColours();
@@ -387,6 +388,7 @@ Outcome Show(const TerminalStrings& strings, const Screen& before, const Screen&
   run.before_differences = Differences(e, before.cells.data(), run.colors, before.cursor_column,
                                        before.cursor_row, visibility);
   bytes_written = 0;
+  writer.HintScroll(hint);
   writer.Present(after.cells.data(), after.cursor_column, after.cursor_row);
   run.update_bytes = bytes_written;
   run.after_differences = Differences(e, after.cells.data(), run.colors, after.cursor_column,
@@ -398,8 +400,8 @@ Outcome Show(const TerminalStrings& strings, const Screen& before, const Screen&
   return run;
 }
 Outcome Show(const char* term, Without without, const Screen& before, const Screen& after,
-             int rows = kRows, int columns = kColumns) {
-  return Show(StringsOf(term, without), before, after, rows, columns);
+             int rows = kRows, int columns = kColumns, int hint = ScreenWriter::kNoHint) {
+  return Show(StringsOf(term, without), before, after, rows, columns, hint);
 }
 
 // --- The table of before and after screens.
@@ -516,6 +518,62 @@ TEST_P(EmulatedScreens, ScrollingByAFewRowsUsesTheTerminalsScroll) {
     EXPECT_LT(down.update_bytes, rewritten.update_bytes);
     if (k == 1) {
       EXPECT_LT(up.update_bytes * 4, rewritten.update_bytes);
+    }
+  }
+}
+
+// The viewer tells the writer how far its text moved. Where that is so, the writer takes the
+// shift it was told without weighing the others, and writes exactly the bytes its search of
+// every shift would have written: a line or a few, a page, a jump far away, in both directions,
+// with and without a scroll region or bce.
+TEST_P(EmulatedScreens, AHintThatFitsGivesTheBytesOfTheSearch) {
+  const char* term = GetParam();
+  struct Move {
+    int from, to;
+  };
+  std::vector<Move> moves;
+  for (int k : {1, 2, 5, 12, 23, 24, 25, 700})
+    moves.insert(moves.end(), {{100, 100 + k}, {100 + k, 100}});
+  moves.push_back({100, 100});
+  for (const Without without : {Without{}, Without{true}, Without{false, true}}) {
+    for (const Move& m : moves) {
+      SCOPED_TRACE(std::to_string(m.from) + " to " + std::to_string(m.to) +
+                   (without.csr ? " without csr" : "") + (without.bce ? " without bce" : ""));
+      const Outcome searched = Show(term, without, Page(m.from), Page(m.to));
+      const Outcome hinted =
+          Show(term, without, Page(m.from), Page(m.to), kRows, kColumns, m.to - m.from);
+      EXPECT_EQ(hinted.after_differences, "");
+      EXPECT_EQ(hinted.unknown, "");
+      EXPECT_EQ(hinted.update_bytes, searched.update_bytes);
+    }
+  }
+}
+
+// A hint is checked against what the terminal shows: a window over the text, a shift other than
+// the one told, rows that changed besides the shift. Each screen still shows as its cells, and
+// where the hint's rows are not on the terminal the search of every shift decides, as without it.
+TEST_P(EmulatedScreens, AHintThatDoesNotFitIsPassedOver) {
+  const char* term = GetParam();
+  std::vector<ScreenCase> cases = ScreenCases();
+  {
+    Screen changed = Page(101);
+    changed.Write(10, 7, 0x4E, "a row that changed besides the shift");
+    cases.push_back({"a shift and a changed row", Page(100), changed, {}});
+  }
+  for (const ScreenCase& c : cases) {
+    for (const int hint : {1, -3, 7, 24}) {
+      SCOPED_TRACE(c.name + ", hint " + std::to_string(hint));
+      const Outcome searched = Show(term, c.without, c.before, c.after);
+      const Outcome hinted = Show(term, c.without, c.before, c.after, kRows, kColumns, hint);
+      EXPECT_EQ(hinted.after_differences, "");
+      EXPECT_EQ(hinted.restore_differences, "");
+      EXPECT_EQ(hinted.unknown, "");
+      const bool right = c.name == "scroll up " + std::to_string(hint) ||
+                         c.name == "scroll down " + std::to_string(-hint);
+      // A move of a page keeps no row that could be checked: it is taken as told.
+      if (hint != 24 && !right) {
+        EXPECT_EQ(hinted.update_bytes, searched.update_bytes);
+      }
     }
   }
 }
