@@ -36,17 +36,21 @@ void PutCells(int column, int row, const uint8_t* chars, int count, uint8_t attr
   if (row < 1 || row > kRows) return;
   int first = column < 1 ? 1 - column : 0;
   const int end = kColumns - column + 1 < count ? kColumns - column + 1 : count;
-  // The generation moves once for the whole run: counted in the loop, it would be loaded and
-  // stored again for every cell, since the cells' bytes may alias it.
-  bool changed = false;
-  for (int i = first; i < end; ++i) {
-    Cell& cell = cells_[row - 1][column - 1 + i];
-    touched_[row - 1][column - 1 + i] = true;
-    changed |= (cell.ch != chars[i]) | (cell.attr != attr);
-    cell.ch = chars[i];
-    cell.attr = attr;
-  }
-  if (changed) ++generation_;
+  if (first >= end) return;
+  Cell* cells = &cells_[row - 1][column - 1];
+  bool* touched = &touched_[row - 1][column - 1];
+  for (int i = first; i < end; ++i)
+    touched[i] = true;
+  // Most runs leave their cells as they were (the status row at each key) or change them from
+  // the first cells on (a new line): the cells are compared up to the first that differs, and
+  // only the rest is written. The generation moves once for the whole run.
+  int i = first;
+  while (i < end && cells[i].ch == chars[i] && cells[i].attr == attr)
+    ++i;
+  if (i == end) return;
+  for (; i < end; ++i)
+    cells[i] = Cell{chars[i], attr};
+  ++generation_;
 }
 
 void FillCells(int column, int row, int count, uint8_t ch, uint8_t attr) {
