@@ -418,7 +418,7 @@ void ScreenWriter::WriteCell(int row, int column, const Cell& cell) {
   for (size_t i = 0; i < length; ++i)
     out_[out_length_ + i] = glyph[i];
   out_length_ += length;
-  shown_[row - 1][column - 1] = Shown{cell.ch, cell.attr};
+  Note(row - 1, column - 1, cell.ch, cell.attr);
   // At the last column the terminal decides where the cursor is.
   cursor_column_ = column < columns_ ? column + 1 : 0;
   if (cursor_column_ == 0 && s_.auto_margins && !s_.eats_newline) cursor_row_ = 0;
@@ -470,7 +470,7 @@ void ScreenWriter::WriteRow(int row, const Cell* cells) {
     SetLook(cells[blanks].attr);
     Put(erase_text, erase_length);
     for (int c = blanks; c < kColumns; ++c)
-      shown[c] = Shown{' ', cells[c].attr};
+      Note(row - 1, c, ' ', cells[c].attr);
   }
 }
 
@@ -711,12 +711,24 @@ bool ScreenWriter::RowsMoved(const Cell* cells, int shift, const ScrollRows& row
 }
 
 // Whether text row r of the cells is what the terminal shows at row from.
+// The cells behind the first are compared eight bytes at a time with the copy of the shown row
+// in their own layout, which holds only where no cell of the row is unknown.
 bool ScreenWriter::RowShows(const Cell* cells, int r, int from, const ScrollRows& rows) const {
   if (!rows.shown_known[from - 1] || rows.lead[r - 1] != rows.shown_lead[from - 1]) return false;
-  const Cell* row = cells + (r - 1) * kColumns;
-  for (int i = ScrollRows::kLead; i < kColumns; ++i)
-    if (!Same(row[i], shown_[from - 1][i])) return false;
-  return true;
+  if (unknown_[from - 1] != 0) return false;
+  static_assert(sizeof(Cell) == 2 && ScrollRows::kLead * sizeof(Cell) == sizeof(uint64_t) &&
+                kColumns * sizeof(Cell) % sizeof(uint64_t) == 0);
+  const unsigned char* row = reinterpret_cast<const unsigned char*>(cells + (r - 1) * kColumns);
+  const unsigned char* shown = reinterpret_cast<const unsigned char*>(shown_cells_[from - 1]);
+  uint64_t differ = 0;
+  for (size_t at = sizeof(uint64_t); at < kColumns * sizeof(Cell); at += sizeof(uint64_t)) {
+    uint64_t a;
+    uint64_t b;
+    std::memcpy(&a, row + at, sizeof a);
+    std::memcpy(&b, shown + at, sizeof b);
+    differ |= a ^ b;
+  }
+  return differ == 0;
 }
 
 // The estimated bytes of scrolling by shift (0: not at all) and then writing what still differs,
@@ -767,17 +779,18 @@ bool ScreenWriter::ApplyScroll(int shift, uint8_t blank_attr) {
     // Neither way expands after all: nothing moved, and the rows are compared as they stand.
     return false;
   }
-  const Shown fresh = s_.bce ? Shown{' ', blank_attr} : Shown{};
-  if (shift > 0) {
-    std::memmove(shown_[0], shown_[k], sizeof(Shown) * kColumns * (kTextRows - k));
-    for (int r = kTextRows - k; r < kTextRows; ++r)
-      for (Shown& s : shown_[r])
-        s = fresh;
-  } else {
-    std::memmove(shown_[k], shown_[0], sizeof(Shown) * kColumns * (kTextRows - k));
-    for (int r = 0; r < k; ++r)
-      for (Shown& s : shown_[r])
-        s = fresh;
+  const int to = shift > 0 ? 0 : k;
+  const int from = shift > 0 ? k : 0;
+  std::memmove(shown_[to], shown_[from], sizeof(Shown) * kColumns * (kTextRows - k));
+  std::memmove(shown_cells_[to], shown_cells_[from], sizeof(Cell) * kColumns * (kTextRows - k));
+  std::memmove(unknown_ + to, unknown_ + from, sizeof unknown_[0] * (kTextRows - k));
+  // The rows that came in: the first made, the others copied from it.
+  const int fresh_from = shift > 0 ? kTextRows - k : 0;
+  ForgetRow(fresh_from, s_.bce ? &blank_attr : nullptr);
+  for (int r = fresh_from + 1; r < fresh_from + k; ++r) {
+    std::memcpy(shown_[r], shown_[fresh_from], sizeof shown_[r]);
+    std::memcpy(shown_cells_[r], shown_cells_[fresh_from], sizeof shown_cells_[r]);
+    unknown_[r] = unknown_[fresh_from];
   }
   return true;
 }
@@ -790,9 +803,22 @@ void ScreenWriter::Clear() {
     cursor_row_ = 1;
     cursor_column_ = 1;
   }
-  for (auto& row : shown_)
-    for (Shown& s : row)
-      s = Shown{};
+  ForgetRow(0, nullptr);
+  for (int r = 1; r < kRows; ++r) {
+    std::memcpy(shown_[r], shown_[0], sizeof shown_[r]);
+    std::memcpy(shown_cells_[r], shown_cells_[0], sizeof shown_cells_[r]);
+    unknown_[r] = unknown_[0];
+  }
+}
+
+// Row r (from 0) shows blanks in attr, or nothing known when attr is null.
+void ScreenWriter::ForgetRow(int r, const uint8_t* attr) {
+  const Shown blank = attr != nullptr ? Shown{' ', *attr} : Shown{};
+  for (int c = 0; c < kColumns; ++c) {
+    shown_[r][c] = blank;
+    shown_cells_[r][c] = Cell{' ', attr != nullptr ? *attr : uint8_t{0}};
+  }
+  unknown_[r] = attr != nullptr ? 0 : kColumns;
 }
 
 void ScreenWriter::ShowCursor(bool visible) {

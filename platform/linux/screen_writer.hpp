@@ -148,6 +148,14 @@ class ScreenWriter {
   bool Same(const Cell& cell, const Shown& shown) const {
     return shown.attr == cell.attr && shown.ch == cell.ch;
   }
+  // What the terminal shows at row r, column c (from 0) is now ch in attr.
+  void Note(int r, int c, uint8_t ch, uint8_t attr) {
+    Shown& shown = shown_[r][c];
+    if (shown.attr == kUnknownAttr) --unknown_[r];
+    shown = Shown{ch, attr};
+    shown_cells_[r][c] = Cell{ch, attr};
+  }
+  void ForgetRow(int r, const uint8_t* attr);
 
   TerminalStrings s_;
   Sink sink_ = nullptr;
@@ -165,6 +173,10 @@ class ScreenWriter {
   size_t step_bytes_[2 * kRows - 1] = {};
   size_t csr_length_ = 0;
   Shown shown_[kRows][kColumns];
+  // The same in the cells' own layout, for comparing a whole row at once; the cells of a row that
+  // are not known are counted, and the copy of that row holds only where there are none.
+  Cell shown_cells_[kRows][kColumns];
+  uint8_t unknown_[kRows] = {};
   int cursor_row_ = 0;     // 0: not known
   int cursor_column_ = 0;  // 0: not known (after the last column, or a move the terminal decides)
   Look look_;
