@@ -15,12 +15,11 @@
 #include "authoring/cp437_text.hpp"
 #include "authoring/error.hpp"
 #include "format/cp437.hpp"
+#include "format/format.hpp"
 
 namespace authoring {
 
 namespace {
-
-constexpr uint8_t kEndOfLineByte = 234;
 
 // Characters whose closest form neither decomposition nor the transliterators give.
 struct Form {
@@ -32,16 +31,6 @@ constexpr Form kForms[] = {
     {0x25E6, "o"},  {0x2219, "\xF9"}, {0x200B, ""},  {0x200C, ""},   {0x200D, ""},
     {0x2060, ""},   {0xFEFF, ""},     {0x00AD, ""},  {0x2190, "<-"}, {0x2192, "->"},
 };
-
-// The lead bytes and continuation bytes so far are the start of a longer UTF-8 character.
-bool IsUtf8Prefix(const std::string& text, size_t pos) {
-  const auto b0 = static_cast<uint8_t>(text[pos]);
-  size_t need = (b0 & 0xE0) == 0xC0 ? 2 : (b0 & 0xF0) == 0xE0 ? 3 : (b0 & 0xF8) == 0xF0 ? 4 : 0;
-  if (need == 0 || text.size() - pos >= need) return false;
-  for (size_t i = pos + 1; i < text.size(); ++i)
-    if ((static_cast<uint8_t>(text[i]) & 0xC0) != 0x80) return false;
-  return true;
-}
 
 std::u32string ToU32(const icu::UnicodeString& text) {
   std::u32string out;
@@ -102,7 +91,7 @@ void InputDecoder::DecodeUtf8(const char* data, size_t size, bool last, std::u32
       out->push_back(static_cast<char32_t>(text[pos++]));
       continue;
     }
-    if (!last && IsUtf8Prefix(text, pos)) {
+    if (!last && IsCutCharacter(text, pos)) {
       utf8_carry_ = text.substr(pos);
       return;
     }
@@ -158,7 +147,7 @@ int StorableCp437(uint32_t cp) {
   auto it = known.find(cp);
   if (it != known.end()) return it->second;
   int b = cp < 32 || cp == 127 ? -1 : platform::Cp437FromUnicode(cp);
-  if (b == kEndOfLineByte) b = -1;
+  if (b == format::kEndOfLine) b = -1;
   known.emplace(cp, b);
   return b;
 }

@@ -38,6 +38,7 @@
 #include "authoring/titles.hpp"
 #include "authoring/verify.hpp"
 #include "format/cp437.hpp"
+#include "format/format.hpp"
 
 #ifndef SELFDOC_VERSION
 #define SELFDOC_VERSION "0.1.0"
@@ -230,7 +231,7 @@ std::string StubLine(const std::string& tool_path, const TargetStub& target, boo
     return text + Escaped(stub_path) + " (" + std::to_string(stub.size()) +
            " bytes, DocumentOffset " + std::to_string(stub.size()) + ")";
   } catch (const Error& error) {
-    return text + "unusable: " + Escaped(error.what());
+    return text + "unusable: " + Escaped(error.first());
   }
 }
 
@@ -260,10 +261,11 @@ DocumentSettings DocumentSettingsOf(const BuildOptions& o, const Manifest* manif
     if (manifest->backdrop_colors) document.backdrop_colors = *manifest->backdrop_colors;
     if (manifest->backdrop_char) document.backdrop_char = *manifest->backdrop_char;
     if (manifest->document_title)
-      document.title = Title(*manifest->document_title, kDocumentTitleCapacity, manifest->path,
-                             manifest->document_title_line, "the document title");
+      document.title = Title(*manifest->document_title, format::kDocumentTitleCapacity,
+                             manifest->path, manifest->document_title_line, "the document title");
   }
-  if (o.title) document.title = Title(*o.title, kDocumentTitleCapacity, kCommandLine, 0, "--title");
+  if (o.title)
+    document.title = Title(*o.title, format::kDocumentTitleCapacity, kCommandLine, 0, "--title");
   if (!o.title_colors.empty())
     document.title_colors = ColorsOption("--title-colors", o.title_colors);
   if (!o.backdrop_colors.empty())
@@ -302,18 +304,19 @@ SectionSettings BaseSettingsOf(const BuildOptions& o, const Manifest* manifest) 
 std::string InputTitle(const Input& in, const Manifest* manifest, std::ostream& err) {
   if (in.title) {
     if (in.title->empty()) throw Error(in.path, 0, 0, "the section title is empty");
-    return Title(*in.title, kSectionTitleCapacity, kCommandLine, 0, "the section title");
+    return Title(*in.title, format::kSectionTitleCapacity, kCommandLine, 0, "the section title");
   }
   if (in.manifest != nullptr && in.manifest->title) {
     if (in.manifest->title->empty())
       throw Error(manifest->path, in.manifest->title_line, 0, "the section title is empty");
-    return Title(*in.manifest->title, kSectionTitleCapacity, manifest->path,
+    return Title(*in.manifest->title, format::kSectionTitleCapacity, manifest->path,
                  in.manifest->title_line, "the section title");
   }
   DerivedTitle derived = TitleFromFileName(in.path);
   if (derived.cut)
-    err << "selfdoc: " << in.path << ": note: the title from the file's name is cut to 40 "
-        << "characters: " << Quoted(derived.cp437) << "\n";
+    WriteMessage(err, in.path + ": note: the title from the file's name is cut to " +
+                          std::to_string(format::kSectionTitleCapacity) +
+                          " characters: " + Quoted(derived.cp437));
   return derived.cp437;
 }
 
@@ -356,33 +359,38 @@ std::string Described(const Replacement& r) {
 void ReportReplacements(const TextResult& text, const std::string& name, bool strict,
                         std::ostream& err) {
   if (text.not_utf8 != 0)
-    err << "selfdoc: " << name << ":" << text.not_utf8_line << ":" << text.not_utf8_column
-        << ": note: " << text.not_utf8 << (text.not_utf8 == 1 ? " byte" : " bytes")
-        << " not valid UTF-8, read as windows-1252; give the text's encoding with "
-           "--encoding NAME (such as latin1 or cp850), or --cp437 if its bytes are code page 437 "
-           "already\n";
+    WriteMessage(
+        err, name + ":" + std::to_string(text.not_utf8_line) + ":" +
+                 std::to_string(text.not_utf8_column) + ": note: " + std::to_string(text.not_utf8) +
+                 (text.not_utf8 == 1 ? " byte" : " bytes") +
+                 " not valid UTF-8, read as windows-1252; give the text's encoding with "
+                 "--encoding NAME (such as latin1 or cp850), or --cp437 if its bytes are code "
+                 "page 437 already");
   if (text.replaced == 0) return;
   if (strict) {
-    std::string list = std::to_string(text.replaced) +
-                       (text.replaced == 1 ? " character has" : " characters have") +
-                       " no place in code page 437 (--strict refuses to replace them):";
+    std::vector<std::string> places;
     for (const Replacement& r : text.replacements)
-      list += "\n  " + Place(name, r) + ": " + Described(r);
+      places.push_back(Place(name, r) + ": " + Described(r));
     if (text.replaced > text.replacements.size())
-      list += "\n  and " + std::to_string(text.replaced - text.replacements.size()) + " more";
-    throw Error(name, 0, 0, list);
+      places.push_back("and " + std::to_string(text.replaced - text.replacements.size()) + " more");
+    throw Error(name, 0, 0,
+                std::to_string(text.replaced) +
+                    (text.replaced == 1 ? " character has" : " characters have") +
+                    " no place in code page 437 (--strict refuses to replace them):",
+                places);
   }
   constexpr size_t kShown = 3;
-  err << "selfdoc: " << name << ": " << text.replaced
-      << (text.replaced == 1 ? " character" : " characters")
-      << " replaced by the closest code page 437 form:";
+  std::ostringstream summary;
+  summary << name << ": " << text.replaced << (text.replaced == 1 ? " character" : " characters")
+          << " replaced by the closest code page 437 form:";
   for (size_t i = 0; i < text.replacements.size() && i < kShown; ++i) {
     const Replacement& r = text.replacements[i];
-    err << (i == 0 ? " " : ", ") << r.line << ":" << r.column << " " << Described(r) << " as "
-        << (r.form.empty() ? "nothing" : Quoted(r.form));
+    summary << (i == 0 ? " " : ", ") << r.line << ":" << r.column << " " << Described(r) << " as "
+            << (r.form.empty() ? "nothing" : Quoted(r.form));
   }
-  if (text.replaced > kShown) err << ", and " << text.replaced - kShown << " more";
-  err << " (--strict lists them all and refuses)\n";
+  if (text.replaced > kShown) summary << ", and " << text.replaced - kShown << " more";
+  summary << " (--strict lists them all and refuses)";
+  WriteMessage(err, summary.str());
 }
 
 bool IsMarkdown(const BuildOptions& o, const Manifest* manifest, const ManifestSection* m,
@@ -398,7 +406,7 @@ bool IsMarkdown(const BuildOptions& o, const Manifest* manifest, const ManifestS
 TextResult ReadInput(const Input& in, const TextOptions& options, bool markdown, SplitRule* rule,
                      size_t sections_left) {
   TextOptions limited = options;
-  limited.max_lines = rule->split ? sections_left * kMaxLines : kMaxLines;
+  limited.max_lines = rule->split ? sections_left * format::kMaxLines : format::kMaxLines;
   TextResult text;
   if (markdown) {
     TextResult decoded;
@@ -421,12 +429,15 @@ TextResult ReadInput(const Input& in, const TextOptions& options, bool markdown,
   if (!text.cut) return text;
   if (!rule->split)
     throw Error(in.path, text.cut_line, text.cut_column,
-                "the section has more than 790 lines; at most 790 fit (stored line 791 begins "
-                "here; without --no-split the text becomes several sections)");
+                "the section has more than " + std::to_string(format::kMaxLines) +
+                    " lines; at most " + std::to_string(format::kMaxLines) + " fit (stored line " +
+                    std::to_string(format::kMaxLines + 1) +
+                    " begins here; without --no-split the text becomes several sections)");
   throw Error(in.path, text.cut_line, text.cut_column,
               "the text is too long even for " + std::to_string(sections_left) +
-                  " sections: at most " + std::to_string(limited.max_lines) +
-                  " lines fit (790 a section, 250 sections a document); stored line " +
+                  " sections: at most " + std::to_string(limited.max_lines) + " lines fit (" +
+                  std::to_string(format::kMaxLines) + " a section, " +
+                  std::to_string(format::kMaxSections) + " sections a document); stored line " +
                   std::to_string(limited.max_lines + 1) + " begins here");
 }
 
@@ -440,7 +451,7 @@ std::vector<TextPart> PartsOf(const Input& in, const std::vector<SourceLine>& li
                               const std::string& title, const SplitRule& rule, bool markdown,
                               size_t sections_left, std::ostream& err) {
   const PartFits fits = [&](size_t begin, size_t end) {
-    if (end - begin > static_cast<size_t>(kMaxLines)) return false;
+    if (end - begin > static_cast<size_t>(format::kMaxLines)) return false;
     try {
       EncodeSection(LinesOf(lines, begin, end), in.path);
       return true;
@@ -450,16 +461,16 @@ std::vector<TextPart> PartsOf(const Input& in, const std::vector<SourceLine>& li
   };
   std::vector<TextPart> parts = SplitText(lines, title, rule, fits, in.path);
   if (parts.size() > 1)
-    err << "selfdoc: " << in.path << ": note: " << lines.size() << " lines make " << parts.size()
-        << " sections"
-        << (!rule.split_at.empty() ? " (--split-at)"
-            : markdown             ? " at its Markdown headings"
-                                   : "; --no-split refuses a text too long for one")
-        << "\n";
+    WriteMessage(err, in.path + ": note: " + std::to_string(lines.size()) + " lines make " +
+                          std::to_string(parts.size()) + " sections" +
+                          (!rule.split_at.empty() ? " (--split-at)"
+                           : markdown             ? " at its Markdown headings"
+                                      : "; --no-split refuses a text too long for one"));
   if (parts.size() > sections_left)
     throw Error(in.path, 0, 0,
                 "the text makes " + std::to_string(parts.size()) + " sections, but only " +
-                    std::to_string(sections_left) + " of the 250 a document holds are left");
+                    std::to_string(sections_left) + " of the " +
+                    std::to_string(format::kMaxSections) + " a document holds are left");
   return parts;
 }
 
@@ -517,7 +528,7 @@ void WriteBuiltDocument(const BuildOptions& o, const DocumentSettings& document,
   if (dos) {
     CheckDosStub(stub, stub_path);
     const std::string warning = DosNameWarning(o.output);
-    if (!warning.empty()) err << "selfdoc: warning: " << warning << "\n";
+    if (!warning.empty()) WriteMessage(err, "warning: " + warning);
   }
   Bytes file = WriteDocument(stub, document, sections);
   std::vector<SourceFile> sources;
@@ -538,9 +549,9 @@ int Build(const BuildOptions& o, std::ostream& out, std::ostream& err,
     throw Error("--target: '" + o.target + "' is not a target (" + TargetNames() + ")");
   std::vector<Input> inputs = CollectInputs(o, m);
   if (inputs.empty()) throw Error("no input files (give FILE... or a manifest that names them)");
-  if (inputs.size() > static_cast<size_t>(kMaxSections))
-    throw Error(std::to_string(inputs.size()) +
-                " input files; a document holds at most 250 sections");
+  if (inputs.size() > static_cast<size_t>(format::kMaxSections))
+    throw Error(std::to_string(inputs.size()) + " input files; a document holds at most " +
+                std::to_string(format::kMaxSections) + " sections");
 
   DocumentSettings document = DocumentSettingsOf(o, m);
   SectionSettings base = BaseSettingsOf(o, m);
@@ -548,7 +559,7 @@ int Build(const BuildOptions& o, std::ostream& out, std::ostream& err,
   std::string first_title;
   for (size_t i = 0; i < inputs.size(); ++i) {
     // Each input after this one needs a section of its own.
-    size_t left = kMaxSections - sections.size() - (inputs.size() - 1 - i);
+    size_t left = format::kMaxSections - sections.size() - (inputs.size() - 1 - i);
     std::string title = AddInput(inputs[i], o, m, base, left, &sections, err);
     if (i == 0) first_title = title;
   }
@@ -631,8 +642,8 @@ int Extract(const ReadOptions& o, std::ostream& out, std::ostream& err) {
   if (!damage.empty() && !o.force)
     throw Error(o.file, 0, 0, "is damaged: " + damage + " (--force writes what can be read of it)");
   if (!damage.empty())
-    err << "selfdoc: warning: " << Escaped(o.file) << ": is damaged: " << damage
-        << "; written as far as it can be read\n";
+    WriteMessage(err, "warning: " + o.file + ": is damaged: " + damage +
+                          "; written as far as it can be read");
   if (o.section < 1 || o.section > static_cast<int>(d.sections.size()))
     throw Error(o.file, 0, 0,
                 "has no section " + std::to_string(o.section) + " (sections 1 to " +
@@ -681,11 +692,12 @@ int RunSelfdoc(const std::vector<std::string>& args, std::ostream& out, std::ost
   CLI::App* b = app.add_subcommand(
       "build",
       "Build a document file: the viewer stub with the documents appended. One FILE makes a "
-      "one-section document; several make a contents menu, one section each, and a text over "
-      "790 lines several sections, cut at its own headings. A FILE may be given as TITLE=FILE; "
-      "else the section's title is the file name without .txt, .md, .markdown, .text or .asc, "
-      "its first letter a capital. Characters code page 437 lacks become their closest form "
-      "(one line on stderr says which; --strict refuses instead).");
+      "one-section document; several make a contents menu, one section each, and a text over " +
+          std::to_string(format::kMaxLines) +
+          " lines several sections, cut at its own headings. A FILE may be given as TITLE=FILE; "
+          "else the section's title is the file name without .txt, .md, .markdown, .text or .asc, "
+          "its first letter a capital. Characters code page 437 lacks become their closest form "
+          "(one line on stderr says which; --strict refuses instead).");
   b->add_option("-o,--output", build.output, "the document file to write (- for standard output)")
       ->required();
   b->add_option("--stub", build.stub,
@@ -696,7 +708,9 @@ int RunSelfdoc(const std::vector<std::string>& args, std::ostream& out, std::ost
                     " (default: " + DefaultTarget().name +
                     ", this machine's; dos: the stub selfdoc-dos.exe, the output named NAME.EXE)");
   b->add_option("--manifest", build.manifest, "an INI file of document and section settings");
-  b->add_option("--title", build.title, "the document title (at most 60 characters)");
+  b->add_option("--title", build.title,
+                "the document title (at most " + std::to_string(format::kDocumentTitleCapacity) +
+                    " characters)");
   b->add_option("--title-colors", build.title_colors,
                 "colours of the document title and hint line, FG,BG (default white,blue)");
   b->add_option("--backdrop-colors", build.backdrop_colors,
@@ -717,15 +731,17 @@ int RunSelfdoc(const std::vector<std::string>& args, std::ostream& out, std::ost
               "refuse characters code page 437 lacks (listing them all) instead of replacing "
               "them by their closest form");
   b->add_flag("--no-split", build.no_split,
-              "refuse a text over 790 lines instead of making it several sections");
+              "refuse a text over " + std::to_string(format::kMaxLines) +
+                  " lines instead of making it several sections");
   b->add_flag("--markdown", build.markdown,
               "render the input files as CommonMark (the default for .md and .markdown files)");
   b->add_flag("--no-markdown", build.no_markdown, "take .md files as plain text")
       ->excludes("--markdown");
   b->add_option("--split-at", build.split_at,
                 "a regular expression: every line it matches begins a new section");
-  b->add_option("--split-lines", build.split_lines, "the most lines a section takes (1 to 790)")
-      ->check(CLI::Range(1, 790));
+  b->add_option("--split-lines", build.split_lines,
+                "the most lines a section takes (1 to " + std::to_string(format::kMaxLines) + ")")
+      ->check(CLI::Range(1, format::kMaxLines));
   b->add_option("FILE", build.inputs, "text files, one section each, as FILE or TITLE=FILE");
   // An empty value is a mistake (an unset shell variable, say), not "use the default".
   const CLI::Validator not_empty(
@@ -786,7 +802,7 @@ int RunSelfdoc(const std::vector<std::string>& args, std::ostream& out, std::ost
                 "beside it)");
 
   const auto usage_error = [&err](const std::string& message) {
-    err << "selfdoc: " << EscapedMessage(message) << "\n";
+    WriteMessage(err, message);
     err << "selfdoc: run 'selfdoc --help' (or 'selfdoc COMMAND --help') for the usage\n";
     return kExitUsage;
   };
@@ -796,8 +812,15 @@ int RunSelfdoc(const std::vector<std::string>& args, std::ostream& out, std::ost
       if (sub->get_name() == word) return true;
     return false;
   };
+  // The commands a user is shown, in the order of --help (stamp, a build step, is not one).
+  const auto commands = [&app] {
+    std::string list;
+    for (const CLI::App* sub : app.get_subcommands({}))
+      if (!sub->get_group().empty()) list += (list.empty() ? "" : ", ") + sub->get_name();
+    return list;
+  };
   if (!args.empty() && !args[0].empty() && args[0][0] != '-' && !is_command(args[0]))
-    return usage_error("'" + args[0] + "' is not a command (build, inspect, extract, verify)");
+    return usage_error("'" + args[0] + "' is not a command (" + commands() + ")");
   try {
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     app.parse(reversed);
@@ -821,10 +844,10 @@ int RunSelfdoc(const std::vector<std::string>& args, std::ostream& out, std::ost
   } catch (const Error& error) {
     // Every message is escaped whole as it is printed: names, titles and values from outside
     // reach the terminal only as visible escapes.
-    err << "selfdoc: " << EscapedMessage(error.what()) << "\n";
+    WriteMessage(err, error.first(), error.more());
     return kExitError;
   } catch (const std::exception& error) {
-    err << "selfdoc: " << EscapedMessage(error.what()) << "\n";
+    WriteMessage(err, error.what());
     return kExitError;
   }
   return kExitUsage;

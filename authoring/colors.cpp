@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "authoring/cp437_text.hpp"
+#include "authoring/strings.hpp"
 
 namespace authoring {
 
@@ -25,13 +26,6 @@ std::string Normalize(const std::string& text) {
   for (size_t at = n.find("gray"); at != std::string::npos; at = n.find("gray"))
     n.replace(at, 4, "grey");
   return n;
-}
-
-std::string Trim(const std::string& text) {
-  size_t begin = text.find_first_not_of(" \t");
-  if (begin == std::string::npos) return "";
-  size_t end = text.find_last_not_of(" \t");
-  return text.substr(begin, end - begin + 1);
 }
 
 std::optional<unsigned> ParseNumber(const std::string& text, unsigned max) {

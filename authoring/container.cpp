@@ -11,12 +11,6 @@ namespace authoring {
 
 namespace {
 
-using format::kDocumentOffsetMarker;
-using format::kDocumentOffsetMarkerSize;
-using format::kOneSectionBlock;
-using format::kOneSectionOverhead;
-using format::kTrailerSize;
-
 // Bounds are checked by the callers: every field lies inside the bytes it is taken from.
 void PutU16(Bytes* out, size_t at, uint16_t v) {
   format::PutU16(out->data() + at, v);
@@ -56,8 +50,8 @@ std::string GetField(const Bytes& in, size_t at, int capacity) {
 }
 
 Bytes Record(const Section& section, uint32_t block_position) {
-  Bytes record(kRecordSize, 0);
-  PutField(&record, format::kRecordTitle, section.settings.title, kSectionTitleCapacity);
+  Bytes record(format::kSectionRecordSize, 0);
+  PutField(&record, format::kRecordTitle, section.settings.title, format::kSectionTitleCapacity);
   std::copy(section.encoded.symbols.begin(), section.encoded.symbols.end(),
             record.begin() + format::kRecordSymbols);
   PutU32(&record, format::kRecordBlockPosition, block_position);
@@ -70,7 +64,7 @@ Bytes Record(const Section& section, uint32_t block_position) {
 
 void ParseRecord(const Bytes& file, uint32_t at, ParsedSection* s) {
   s->record_position = at;
-  s->title = GetField(file, at + format::kRecordTitle, kSectionTitleCapacity);
+  s->title = GetField(file, at + format::kRecordTitle, format::kSectionTitleCapacity);
   const auto symbols = file.begin() + at + format::kRecordSymbols;
   std::copy(symbols, symbols + format::kSymbolCount, s->symbols.begin());
   s->record_block_position = GetU32(file, at + format::kRecordBlockPosition);
@@ -105,12 +99,13 @@ namespace {
 
 void CheckLimits(const std::vector<Section>& sections) {
   if (sections.empty()) throw Error("a document needs at least one section");
-  if (sections.size() > static_cast<size_t>(kMaxSections))
+  if (sections.size() > static_cast<size_t>(format::kMaxSections))
     throw Error(Number(sections.size()) + " sections; a document holds at most " +
-                Number(kMaxSections));
+                Number(format::kMaxSections));
   for (const Section& s : sections)
-    if (s.encoded.block.size() > kMaxBlockSize)
-      throw Error("a section's block is larger than " + Number(kMaxBlockSize) + " bytes");
+    if (s.encoded.block.size() > format::kSectionBlockSize)
+      throw Error("a section's block is larger than " + Number(format::kSectionBlockSize) +
+                  " bytes");
 }
 
 void Append(Bytes* file, const Bytes& bytes) {
@@ -122,14 +117,14 @@ void Append(Bytes* file, const Bytes& bytes) {
 void AppendOneSection(Bytes* file, const Section& s) {
   const uint64_t offset = file->size();
   file->push_back(1);
-  Append(file, Record(s, static_cast<uint32_t>(offset + kOneSectionBlock)));
+  Append(file, Record(s, static_cast<uint32_t>(offset + format::kOneSectionBlock)));
   Append(file, s.encoded.block);
 }
 
 Bytes Header(const DocumentSettings& document, size_t count) {
-  Bytes header(kHeaderSize, 0);
+  Bytes header(format::kDocumentHeaderSize, 0);
   header[format::kSectionCount] = static_cast<uint8_t>(count);
-  PutField(&header, format::kHeaderDocumentTitle, document.title, kDocumentTitleCapacity);
+  PutField(&header, format::kHeaderDocumentTitle, document.title, format::kDocumentTitleCapacity);
   PutColors(&header, format::kHeaderTitleColors, document.title_colors);
   PutColors(&header, format::kHeaderBackdropColors, document.backdrop_colors);
   header[format::kHeaderBackdropChar] = document.backdrop_char;
@@ -147,7 +142,9 @@ void AppendSections(Bytes* file, const DocumentSettings& document,
     Append(file, s.encoded.block);
   }
   const uint64_t table = file->size();
-  if (table + sections.size() * kRecordSize + format::kFillerSize + kTrailerSize > UINT32_MAX)
+  if (table + sections.size() * format::kSectionRecordSize + format::kFillerSize +
+          format::kTrailerSize >
+      UINT32_MAX)
     throw Error("the document would pass 4 GB");
   PutU32(file, offset + format::kHeaderTablePosition, static_cast<uint32_t>(table));
   for (size_t i = 0; i < sections.size(); ++i)
@@ -156,11 +153,11 @@ void AppendSections(Bytes* file, const DocumentSettings& document,
 }
 
 void AppendTrailer(Bytes* file) {
-  if (file->size() + kTrailerSize < kMinFileSize)
-    throw Error("the file would be " + Number(file->size() + kTrailerSize) +
-                " bytes; the self-check needs at least " + Number(kMinFileSize) +
+  if (file->size() + format::kTrailerSize < format::kMinFileSize)
+    throw Error("the file would be " + Number(file->size() + format::kTrailerSize) +
+                " bytes; the self-check needs at least " + Number(format::kMinFileSize) +
                 " (is the stub a viewer stub?)");
-  file->insert(file->end(), kTrailerSize, 0);
+  file->insert(file->end(), format::kTrailerSize, 0);
   format::StoreChecksum(file->data(), file->size());
 }
 
@@ -183,9 +180,10 @@ std::optional<size_t> FindOffsetStamp(const Bytes& file, size_t within, int* fou
   std::optional<size_t> first;
   int count = 0;
   for (size_t at = 0; at + format::kDocumentOffsetStampSize <= end; ++at) {
-    if (std::memcmp(file.data() + at, kDocumentOffsetMarker, kDocumentOffsetMarkerSize) != 0)
+    if (std::memcmp(file.data() + at, format::kDocumentOffsetMarker,
+                    format::kDocumentOffsetMarkerSize) != 0)
       continue;
-    if (!first) first = at + kDocumentOffsetMarkerSize;
+    if (!first) first = at + format::kDocumentOffsetMarkerSize;
     ++count;
   }
   if (found != nullptr) *found = count;
@@ -225,9 +223,9 @@ void CheckChecksum(const Bytes& file, ParsedDocument* d) {
                             Number(d->stored_checksum) + ", the bytes sum to " +
                             Number(d->computed_checksum));
   }
-  if (n < kMinFileSize)
+  if (n < format::kMinFileSize)
     d->problems.push_back("the file has " + Number(n) + " bytes; the self-check needs at least " +
-                          Number(kMinFileSize));
+                          Number(format::kMinFileSize));
 }
 
 // The DocumentOffset given, or the one stamped in the stub. With several markers the first is
@@ -240,9 +238,9 @@ bool TakeOffset(const Bytes& file, std::optional<uint32_t> offset, ParsedDocumen
   int found = 0;
   std::optional<size_t> at = FindOffsetStamp(file, file.size(), &found);
   if (!at && found > 1) {
-    const uint8_t* m = kDocumentOffsetMarker;
-    auto hit = std::search(file.begin(), file.end(), m, m + kDocumentOffsetMarkerSize);
-    at = static_cast<size_t>(hit - file.begin()) + kDocumentOffsetMarkerSize;
+    const uint8_t* m = format::kDocumentOffsetMarker;
+    auto hit = std::search(file.begin(), file.end(), m, m + format::kDocumentOffsetMarkerSize);
+    at = static_cast<size_t>(hit - file.begin()) + format::kDocumentOffsetMarkerSize;
   }
   if (!at) {
     d->problems.push_back(
@@ -267,9 +265,10 @@ bool TakeSectionCount(const Bytes& file, ParsedDocument* d) {
     d->problems.push_back("SectionCount is 0: no document");
     return false;
   }
-  if (d->section_count > kMaxSections) {
+  if (d->section_count > format::kMaxSections) {
     d->problems.push_back("SectionCount is " + Number(d->section_count) +
-                          "; a document holds at most " + Number(kMaxSections) + " sections");
+                          "; a document holds at most " + Number(format::kMaxSections) +
+                          " sections");
     return false;
   }
   return true;
@@ -280,23 +279,23 @@ bool TakeSectionCount(const Bytes& file, ParsedDocument* d) {
 bool ParseOneSection(const Bytes& file, ParsedDocument* d) {
   const uint64_t n = file.size();
   const uint64_t base = d->offset;
-  if (base + kOneSectionBlock > n) {
+  if (base + format::kOneSectionBlock > n) {
     d->problems.push_back("the section record is cut short by the end of the file");
     return false;
   }
   ParsedSection s;
   ParseRecord(file, static_cast<uint32_t>(base + format::kOneSectionRecord), &s);
-  s.block_position = static_cast<uint32_t>(base + kOneSectionBlock);
-  if (n < base + kOneSectionOverhead) {
+  s.block_position = static_cast<uint32_t>(base + format::kOneSectionBlock);
+  if (n < base + format::kOneSectionOverhead) {
     d->problems.push_back("the file ends before the block and the trailer (" + Number(n - base) +
-                          " bytes behind DocumentOffset, at least " + Number(kOneSectionOverhead) +
-                          " needed)");
+                          " bytes behind DocumentOffset, at least " +
+                          Number(format::kOneSectionOverhead) + " needed)");
     return false;
   }
-  const uint64_t size = n - base - kOneSectionOverhead;
-  if (size > kMaxBlockSize) {
+  const uint64_t size = n - base - format::kOneSectionOverhead;
+  if (size > format::kSectionBlockSize) {
     d->problems.push_back("the block runs to the trailer and so has " + Number(size) +
-                          " bytes; at most " + Number(kMaxBlockSize) + " fit");
+                          " bytes; at most " + Number(format::kSectionBlockSize) + " fit");
     return false;
   }
   s.block_size = static_cast<uint32_t>(size);
@@ -311,12 +310,12 @@ bool ParseOneSection(const Bytes& file, ParsedDocument* d) {
 
 bool ParseHeader(const Bytes& file, ParsedDocument* d) {
   const uint64_t base = d->offset;
-  if (base + kHeaderSize > file.size()) {
+  if (base + format::kDocumentHeaderSize > file.size()) {
     d->problems.push_back("the document header is cut short by the end of the file");
     return false;
   }
   d->table_position = GetU32(file, base + format::kHeaderTablePosition);
-  d->title = GetField(file, base + format::kHeaderDocumentTitle, kDocumentTitleCapacity);
+  d->title = GetField(file, base + format::kHeaderDocumentTitle, format::kDocumentTitleCapacity);
   d->title_colors = GetColors(file, base + format::kHeaderTitleColors);
   d->backdrop_colors = GetColors(file, base + format::kHeaderBackdropColors);
   d->backdrop_char = file[base + format::kHeaderBackdropChar];
@@ -327,21 +326,22 @@ bool ParseHeader(const Bytes& file, ParsedDocument* d) {
 // of the file is read as far as it goes (and so lost in part).
 void CheckBlockPlace(const ParsedSection& s, size_t i, uint64_t n, ParsedDocument* d) {
   const uint64_t block_end = uint64_t{s.block_position} + s.block_size;
-  if (s.block_size > kMaxBlockSize)
+  if (s.block_size > format::kSectionBlockSize)
     d->problems.push_back(Which(i) + "BlockSize " + Number(s.block_size) + " is larger than " +
-                          Number(kMaxBlockSize));
+                          Number(format::kSectionBlockSize));
   else if (block_end > n)
     d->problems.push_back(Which(i) + "the block (" + Number(s.block_size) + " bytes at " +
                           Number(s.block_position) + ") runs past the end of the file");
-  else if (block_end > n - kTrailerSize)
+  else if (block_end > n - format::kTrailerSize)
     d->problems.push_back(Which(i) + "the block runs into the checksum trailer");
-  else if (s.block_position < d->offset + kHeaderSize && s.block_size > 0)
+  else if (s.block_position < d->offset + format::kDocumentHeaderSize && s.block_size > 0)
     d->notes.push_back(Which(i) + "the block lies in front of the sections' area");
 }
 
 bool ParseSectionTable(const Bytes& file, ParsedDocument* d) {
   const uint64_t n = file.size();
-  const uint64_t table_end = uint64_t{d->table_position} + uint64_t{d->section_count} * kRecordSize;
+  const uint64_t table_end =
+      uint64_t{d->table_position} + uint64_t{d->section_count} * format::kSectionRecordSize;
   if (table_end > n) {
     d->problems.push_back("the section table (" + Number(d->section_count) + " records at " +
                           Number(d->table_position) + ") runs past the end of the file");
@@ -349,11 +349,12 @@ bool ParseSectionTable(const Bytes& file, ParsedDocument* d) {
   }
   for (size_t i = 0; i < d->section_count; ++i) {
     ParsedSection s;
-    ParseRecord(file, static_cast<uint32_t>(d->table_position + i * kRecordSize), &s);
+    ParseRecord(file, static_cast<uint32_t>(d->table_position + i * format::kSectionRecordSize),
+                &s);
     s.block_position = s.record_block_position;
     s.block_size = s.record_block_size;
     CheckBlockPlace(s, i, n, d);
-    if (s.block_size <= kMaxBlockSize) TakeBlock(file, &s);
+    if (s.block_size <= format::kSectionBlockSize) TakeBlock(file, &s);
     d->sections.push_back(std::move(s));
   }
   return true;
@@ -361,12 +362,13 @@ bool ParseSectionTable(const Bytes& file, ParsedDocument* d) {
 
 // What the viewer's line table leaves out of a decoded section.
 void CheckLines(size_t i, const DecodedSection& dec, ParsedDocument* d) {
-  if (dec.lines_in_block > kMaxLines)
+  if (dec.lines_in_block > format::kMaxLines)
     d->problems.push_back(Which(i) + "the block holds " + Number(dec.lines_in_block) +
-                          " lines; the viewer keeps the first " + Number(kMaxLines));
-  if (dec.longest_line > kStoredLineLength)
+                          " lines; the viewer keeps the first " + Number(format::kMaxLines));
+  if (dec.longest_line > format::kStoredLineLength)
     d->notes.push_back(Which(i) + "a line of " + Number(dec.longest_line) +
-                       " characters; the viewer keeps " + Number(kStoredLineLength) + " of them");
+                       " characters; the viewer keeps " + Number(format::kStoredLineLength) +
+                       " of them");
   if (dec.unfinished)
     d->notes.push_back(Which(i) + "text after the last line end; the viewer drops it");
 }
@@ -389,8 +391,9 @@ ParsedDocument ParseDocument(const Bytes& file, std::optional<uint32_t> offset) 
   if (!TakeOffset(file, offset, &d) || !TakeSectionCount(file, &d) || !ParseContainer(file, &d))
     return d;
   d.readable = true;
-  d.opens = std::none_of(d.sections.begin(), d.sections.end(),
-                         [](const ParsedSection& s) { return s.block_size > kMaxBlockSize; });
+  d.opens = std::none_of(d.sections.begin(), d.sections.end(), [](const ParsedSection& s) {
+    return s.block_size > format::kSectionBlockSize;
+  });
   for (size_t i = 0; i < d.sections.size(); ++i)
     CheckLines(i, d.sections[i].decoded, &d);
   return d;

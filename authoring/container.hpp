@@ -19,14 +19,6 @@ namespace authoring {
 
 using Bytes = std::vector<uint8_t>;
 
-// The layout is format/format.hpp's; these are the names the tool has used for it.
-constexpr int kRecordSize = format::kSectionRecordSize;
-constexpr int kMaxSections = format::kMaxSections;
-constexpr int kHeaderSize = format::kDocumentHeaderSize;
-constexpr int kSectionTitleCapacity = format::kSectionTitleCapacity;
-constexpr int kDocumentTitleCapacity = format::kDocumentTitleCapacity;
-constexpr uint32_t kMinFileSize = format::kMinFileSize;
-
 struct SectionSettings {
   std::string title;  // code page 437, at most 40
   uint8_t print_enabled = 1;

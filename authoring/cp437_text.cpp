@@ -1,55 +1,54 @@
 // authoring/cp437_text.cpp - UTF-8 decoding and the code page 437 mapping for the tool.
 //
 // The glyph table is the viewer's own (format/cp437), so what the tool accepts and what
-// extract writes are exactly the characters the viewer shows.
+// extract writes are exactly the characters the viewer shows. UTF-8 is decoded by ICU's
+// U8_NEXT, the tool's one decoder: it takes only well-formed sequences (no overlong forms,
+// no surrogates, nothing past U+10FFFF).
 #include "authoring/cp437_text.hpp"
 
+#include <unicode/utf8.h>
+
+#include <algorithm>
 #include <cstdint>
 
 #include "format/cp437.hpp"
 
 namespace authoring {
 
+namespace {
+
+// Decodes the character at pos (a well-formed one is at most 4 bytes long). Returns the code
+// point, or a negative value for an ill-formed sequence; *used is the bytes U8_NEXT took (for
+// an ill-formed one, its longest start that could still have become a character).
+UChar32 DecodeAt(const std::string& text, size_t pos, int32_t* used) {
+  const auto* s = reinterpret_cast<const uint8_t*>(text.data()) + pos;
+  const auto length = static_cast<int32_t>(std::min<size_t>(text.size() - pos, 4));
+  int32_t i = 0;
+  UChar32 c = 0;
+  U8_NEXT(s, i, length, c);
+  *used = i;
+  return c;
+}
+
+}  // namespace
+
 bool NextCodePoint(const std::string& text, size_t* pos, uint32_t* code_point) {
-  const auto byte = [&](size_t i) { return static_cast<uint8_t>(text[i]); };
-  size_t p = *pos;
-  uint8_t b0 = byte(p);
-  int extra = 0;
-  uint32_t cp = 0;
-  uint32_t min = 0;
-  if (b0 < 0x80) {
-    *code_point = b0;
-    *pos = p + 1;
-    return true;
-  } else if ((b0 & 0xE0) == 0xC0) {
-    extra = 1, cp = b0 & 0x1F, min = 0x80;
-  } else if ((b0 & 0xF0) == 0xE0) {
-    extra = 2, cp = b0 & 0x0F, min = 0x800;
-  } else if ((b0 & 0xF8) == 0xF0) {
-    extra = 3, cp = b0 & 0x07, min = 0x10000;
-  } else {
-    *pos = p + 1;
+  int32_t used = 0;
+  const UChar32 c = DecodeAt(text, *pos, &used);
+  if (c < 0) {
+    // Every byte of an ill-formed sequence is reported on its own.
+    ++*pos;
     return false;
   }
-  if (p + static_cast<size_t>(extra) >= text.size()) {
-    *pos = p + 1;
-    return false;
-  }
-  for (int i = 1; i <= extra; ++i) {
-    uint8_t b = byte(p + i);
-    if ((b & 0xC0) != 0x80) {
-      *pos = p + 1;
-      return false;
-    }
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-    *pos = p + 1;
-    return false;
-  }
-  *code_point = cp;
-  *pos = p + 1 + extra;
+  *code_point = static_cast<uint32_t>(c);
+  *pos += static_cast<size_t>(used);
   return true;
+}
+
+bool IsCutCharacter(const std::string& text, size_t pos) {
+  if (pos >= text.size() || !U8_IS_LEAD(static_cast<uint8_t>(text[pos]))) return false;
+  int32_t used = 0;
+  return DecodeAt(text, pos, &used) < 0 && static_cast<size_t>(used) == text.size() - pos;
 }
 
 bool Utf8ToCp437(const std::string& utf8, std::string* cp437) {

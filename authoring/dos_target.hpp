@@ -9,8 +9,6 @@
 namespace authoring {
 
 constexpr const char* kDosTarget = "dos";
-// The DOS stub's file name in the build tree and in the installed stub folder.
-constexpr const char* kDosStubName = "selfdoc-dos.exe";
 
 // Throws Error naming path when stub is not a DOS program (no MZ header): a Linux stub would
 // make a document that DOS cannot start.

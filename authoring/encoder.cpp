@@ -10,8 +10,6 @@ namespace authoring {
 
 namespace {
 
-constexpr uint8_t kEscape = format::kEscapeNibble;
-
 class NibbleWriter {
  public:
   void Put(uint8_t nibble) {
@@ -24,7 +22,7 @@ class NibbleWriter {
   }
   size_t Size() const { return bytes_.size(); }
   std::vector<uint8_t> Finish() {
-    if (!high_) Put(kEscape);
+    if (!high_) Put(format::kEscapeNibble);
     return std::move(bytes_);
   }
 
@@ -50,14 +48,15 @@ SymbolTable ChooseSymbols(const std::string& stream) {
 }
 
 EncodedSection EncodeSection(const std::vector<SourceLine>& lines, const std::string& name) {
-  if (lines.size() > static_cast<size_t>(kMaxLines))
-    throw Error(name, lines[kMaxLines].line, lines[kMaxLines].ColumnOf(0),
-                "the section has " + std::to_string(lines.size()) +
-                    " lines; at most 790 fit (stored line 791 begins here)");
+  if (lines.size() > static_cast<size_t>(format::kMaxLines))
+    throw Error(name, lines[format::kMaxLines].line, lines[format::kMaxLines].ColumnOf(0),
+                "the section has " + std::to_string(lines.size()) + " lines; at most " +
+                    std::to_string(format::kMaxLines) + " fit (stored line " +
+                    std::to_string(format::kMaxLines + 1) + " begins here)");
   std::string stream;
   for (const SourceLine& line : lines) {
     stream += line.text;
-    stream.push_back(static_cast<char>(kEndOfLine));
+    stream.push_back(static_cast<char>(format::kEndOfLine));
   }
   EncodedSection section;
   section.symbols = ChooseSymbols(stream);
@@ -69,18 +68,19 @@ EncodedSection EncodeSection(const std::vector<SourceLine>& lines, const std::st
   NibbleWriter writer;
   for (const SourceLine& line : lines) {
     for (size_t i = 0; i <= line.text.size(); ++i) {
-      uint8_t c = i < line.text.size() ? static_cast<uint8_t>(line.text[i]) : kEndOfLine;
+      uint8_t c = i < line.text.size() ? static_cast<uint8_t>(line.text[i]) : format::kEndOfLine;
       if (nibble_of[c] >= 0) {
         writer.Put(static_cast<uint8_t>(nibble_of[c]));
       } else {
-        writer.Put(kEscape);
+        writer.Put(format::kEscapeNibble);
         writer.Put(static_cast<uint8_t>(c >> 4));
         writer.Put(static_cast<uint8_t>(c & 0x0F));
       }
-      if (writer.Size() > kMaxBlockSize)
+      if (writer.Size() > format::kSectionBlockSize)
         throw Error(name, line.line, line.ColumnOf(i),
-                    "the section's compressed block passes 50000 bytes here; split the "
-                    "text into smaller sections");
+                    "the section's compressed block passes " +
+                        std::to_string(format::kSectionBlockSize) +
+                        " bytes here; split the text into smaller sections");
     }
   }
   section.block = writer.Finish();
@@ -101,9 +101,10 @@ DecodedSection DecodeBlock(const uint8_t* block, size_t length, const SymbolTabl
       const platform::TextView line = decoder.CurrentLine;
       ++out.lines_in_block;
       out.longest_line = std::max(out.longest_line, line.length);
-      if (static_cast<int>(out.lines.size()) < kMaxLines)
-        out.lines.emplace_back(reinterpret_cast<const char*>(line.chars),
-                               static_cast<size_t>(std::min(line.length, kStoredLineLength)));
+      if (static_cast<int>(out.lines.size()) < format::kMaxLines)
+        out.lines.emplace_back(
+            reinterpret_cast<const char*>(line.chars),
+            static_cast<size_t>(std::min(line.length, format::kStoredLineLength)));
     }
   }
   out.unfinished = decode::Unfinished(decoder);

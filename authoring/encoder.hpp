@@ -15,11 +15,6 @@
 
 namespace authoring {
 
-constexpr uint8_t kEndOfLine = format::kEndOfLine;
-constexpr int kMaxLines = format::kMaxLines;
-constexpr size_t kMaxBlockSize = format::kSectionBlockSize;
-constexpr int kStoredLineLength = format::kStoredLineLength;
-
 using SymbolTable = std::array<uint8_t, format::kSymbolCount>;
 
 struct EncodedSection {

@@ -9,6 +9,8 @@
 #include <cstring>
 
 #include "authoring/error.hpp"
+#include "authoring/strings.hpp"
+#include "format/format.hpp"
 
 namespace authoring {
 
@@ -32,26 +34,23 @@ bool Fail(ParseState* state, const std::string& message) {
   return false;
 }
 
-std::string Trim(const std::string& text) {
-  size_t begin = text.find_first_not_of(" \t\r\n");
-  if (begin == std::string::npos) return "";
-  size_t end = text.find_last_not_of(" \t\r\n");
-  return text.substr(begin, end - begin + 1);
-}
+// A line as read still has its line end (CR LF or LF); a section's name is trimmed the same
+// way, so that the line and inih name the same section.
+constexpr const char* kLineBlanks = " \t\r\n";
 
 // Sections are noted as their lines are read, since inih calls the handler only for keys and
 // a [file] line without keys still names a section.
 void NoteSectionLine(ParseState* state, const std::string& raw) {
   std::string line = raw;
   if (state->line == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line = line.substr(3);
-  line = Trim(line);
+  line = Trim(line, kLineBlanks);
   if (line.empty() || line[0] != '[') return;
   size_t close = line.find(']');
   if (close == std::string::npos) {
     Fail(state, "'" + line + "' has no closing ']'");
     return;
   }
-  std::string name = Trim(line.substr(1, close - 1));
+  std::string name = Trim(line.substr(1, close - 1), kLineBlanks);
   if (name == "document") return;
   Manifest* m = state->manifest;
   for (const ManifestSection& s : m->sections)
@@ -137,8 +136,9 @@ bool SetSectionKey(ParseState* state, ManifestSection* s, const std::string& key
     } catch (const std::exception&) {
       used = 0;
     }
-    if (used != value.size() || n < 1 || n > 790)
-      return Fail(state, "split-lines is a number 1 to 790, not '" + value + "'");
+    if (used != value.size() || n < 1 || n > format::kMaxLines)
+      return Fail(state, "split-lines is a number 1 to " + std::to_string(format::kMaxLines) +
+                             ", not '" + value + "'");
     s->split_lines = n;
   } else if (key == "encoding") {
     s->encoding = value;
@@ -152,7 +152,7 @@ int Handle(void* user, const char* section, const char* name, const char* value)
   auto* state = static_cast<ParseState*>(user);
   Manifest* m = state->manifest;
   // inih keeps the blanks inside the brackets: "[ document ]" is the document's section.
-  std::string sec = Trim(section);
+  std::string sec = Trim(section, kLineBlanks);
   std::string key = name != nullptr ? name : "";
   std::string val = value != nullptr ? value : "";
   if (sec.empty()) return Fail(state, "a key before the first [section]");

@@ -26,12 +26,11 @@
 #include "document/document.hpp"
 #include "format/cp437.hpp"
 #include "kit/kit.hpp"
+#include "kit/program_name.hpp"
 #include "kit/screen.hpp"
 #include "menu/pick_list.hpp"
-#include "platform/files.hpp"
 #include "platform/headless/headless.hpp"
-#include "platform/printer.hpp"
-#include "platform/system.hpp"
+#include "platform/platform.hpp"
 #include "startup/run_sequence.hpp"
 
 namespace authoring {
@@ -455,8 +454,9 @@ int RunPreview(const PreviewOptions& o, std::ostream& out, std::ostream& err) {
     err << Escaped(line) << "\n";
   const size_t used = run.screens.empty() ? 0 : run.screens.size() - 1;
   if (run.ended && used < keys.size())
-    err << "selfdoc: preview: the document ended after key " << used << "; the other "
-        << keys.size() - used << " key(s) were not used\n";
+    WriteMessage(err, "preview: the document ended after key " + std::to_string(used) +
+                          "; the other " + std::to_string(keys.size() - used) +
+                          " key(s) were not used");
   return run.exit_code == 0 ? kExitOk : kExitError;
 }
 

@@ -13,6 +13,7 @@
 #include "authoring/container.hpp"
 #include "authoring/cp437_text.hpp"
 #include "authoring/error.hpp"
+#include "authoring/strings.hpp"
 
 namespace authoring {
 
@@ -26,12 +27,6 @@ struct Heading {
 
 bool Blank(const std::string& text) {
   return text.find_first_not_of(' ') == std::string::npos;
-}
-
-std::string Trim(const std::string& text, const char* cut = " ") {
-  size_t b = text.find_first_not_of(cut);
-  if (b == std::string::npos) return "";
-  return text.substr(b, text.find_last_not_of(cut) - b + 1);
 }
 
 bool AllOf(const std::string& text, char c) {
@@ -172,7 +167,8 @@ void CutLong(const std::vector<SourceLine>& lines, const TextPart& whole, const 
     }
     std::string title = whole.title;
     if (serial > 1)
-      title = CutTitle(whole.title, kSectionTitleCapacity) + " (" + std::to_string(serial) + ")";
+      title = CutTitle(whole.title, format::kSectionTitleCapacity) + " (" + std::to_string(serial) +
+              ")";
     out->push_back({title, begin, end});
     begin = end;
     ++serial;
@@ -228,13 +224,13 @@ std::vector<TextPart> SplitText(const std::vector<SourceLine>& lines, const std:
   for (size_t h = 0; h < headings.size(); ++h) {
     size_t begin = h == 0 && parts.empty() ? 0 : headings[h].line;
     size_t end = h + 1 < headings.size() ? headings[h + 1].line : lines.size();
-    std::string heading = CutTitle(headings[h].title, kSectionTitleCapacity);
+    std::string heading = CutTitle(headings[h].title, format::kSectionTitleCapacity);
     parts.push_back({heading.empty() ? title : heading, begin, end});
   }
   std::vector<TextPart> fitted;
   for (const TextPart& p : parts)
     CutLong(lines, p, rule, fits, &fitted);
-  if (fitted.size() > static_cast<size_t>(kMaxSections))
+  if (fitted.size() > static_cast<size_t>(format::kMaxSections))
     fitted = Join(fitted, fits, rule.split_lines);
   if (fitted.empty()) return {whole};
   return fitted;

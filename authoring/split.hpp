@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "authoring/text_input.hpp"
+#include "format/format.hpp"
 
 namespace authoring {
 
@@ -18,9 +19,9 @@ struct MarkedHeading {
 };
 
 struct SplitRule {
-  bool split = true;      // off: the text stays one section, whatever its length
-  std::string split_at;   // a regular expression: every line it matches begins a section
-  int split_lines = 790;  // the most lines one section takes
+  bool split = true;     // off: the text stays one section, whatever its length
+  std::string split_at;  // a regular expression: every line it matches begins a section
+  int split_lines = format::kMaxLines;  // the most lines one section takes
   // Given: the text is cut at these (the highest rank that occurs twice), whatever its length.
   std::vector<MarkedHeading> marked;
 };

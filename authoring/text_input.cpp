@@ -21,7 +21,6 @@ namespace authoring {
 
 namespace {
 
-constexpr uint8_t kEndOfLine = format::kEndOfLine;
 constexpr int kTabStop = 8;
 constexpr size_t kPieceSize = 65536;
 // A run of combining characters this long is normalised in pieces: no real text has one, and
@@ -100,7 +99,7 @@ class Reader {
       Control(b, column_);
       return;
     }
-    if (b == kEndOfLine)
+    if (b == format::kEndOfLine)
       throw Error(name_, line_, column_,
                   "the character 234 (\xCE\xA9) cannot be stored: it is the line end of the "
                   "stored text");
@@ -243,8 +242,8 @@ class Reader {
   void EndLine() {
     if (too_wide_at_ != 0)
       throw Error(name_, line_, too_wide_at_,
-                  "the line is " + std::to_string(width_) +
-                      " columns wide; at most 80 fit (wrapping is off)");
+                  "the line is " + std::to_string(width_) + " columns wide; at most " +
+                      std::to_string(kScreenColumns) + " fit (wrapping is off)");
     if (!(pending_.empty() && broke_)) Store(0, pending_.size());
     pending_.clear();
     pending_columns_.clear();

@@ -52,8 +52,8 @@ DerivedTitle TitleFromFileName(const std::string& path) {
   }
   if (title.cp437.find_first_not_of(' ') == std::string::npos)
     throw Error(path, 0, 0, "the file's name leaves no title; give one as TITLE=FILE");
-  if (title.cp437.size() > static_cast<size_t>(kSectionTitleCapacity)) {
-    title.cp437.resize(kSectionTitleCapacity);
+  if (title.cp437.size() > static_cast<size_t>(format::kSectionTitleCapacity)) {
+    title.cp437.resize(format::kSectionTitleCapacity);
     title.cut = true;
   }
   return title;

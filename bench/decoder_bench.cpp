@@ -25,7 +25,7 @@ constexpr size_t kBlockSize = format::kSectionBlockSize;
 
 struct Block {
   std::vector<uint8_t> bytes;
-  std::array<uint8_t, decode::kSymbolCount> symbols{};
+  std::array<uint8_t, format::kSymbolCount> symbols{};
   int lines = 0;
 };
 
@@ -55,7 +55,7 @@ std::vector<std::string> MakeLines(unsigned seed) {
       "fgpwybvkxjqzETAOINSHRDLUCMFGPWYBVKXJQZ0123456789.,;:!?-()'\"/#%&*+=<>[]";
   std::mt19937 rng(seed);
   std::vector<std::string> lines;
-  for (int n = 0; n < decode::kMaxLines; ++n) {
+  for (int n = 0; n < format::kMaxLines; ++n) {
     std::string line;
     size_t width = 78 + rng() % 3;
     while (line.size() < width) {
@@ -78,7 +78,7 @@ Block Encode(const std::vector<std::string>& lines, bool escape_all) {
   for (const std::string& line : lines) {
     for (unsigned char c : line)
       ++counts[c];
-    ++counts[decode::kEndOfLine];
+    ++counts[format::kEndOfLine];
   }
   std::array<int, 256> order{};
   for (int i = 0; i < 256; ++i)
@@ -86,7 +86,7 @@ Block Encode(const std::vector<std::string>& lines, bool escape_all) {
   std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return counts[a] > counts[b]; });
   std::array<int, 256> nibble{};
   nibble.fill(-1);
-  for (int i = 0; i < decode::kSymbolCount; ++i) {
+  for (int i = 0; i < format::kSymbolCount; ++i) {
     block.symbols[i] = static_cast<uint8_t>(order[i]);
     if (!escape_all) nibble[order[i]] = i;
   }
@@ -103,12 +103,12 @@ Block Encode(const std::vector<std::string>& lines, bool escape_all) {
   auto cost = [&](uint8_t c) { return nibble[c] >= 0 ? 1u : 3u; };
   const size_t limit = kBlockSize * 2;
   for (const std::string& line : lines) {
-    if (out.NibblesWithNext(0) + cost(decode::kEndOfLine) > limit) break;
+    if (out.NibblesWithNext(0) + cost(format::kEndOfLine) > limit) break;
     for (unsigned char c : line) {
-      if (out.NibblesWithNext(cost(c) + cost(decode::kEndOfLine)) > limit) break;
+      if (out.NibblesWithNext(cost(c) + cost(format::kEndOfLine)) > limit) break;
       put(c);
     }
-    put(decode::kEndOfLine);
+    put(format::kEndOfLine);
     ++block.lines;
   }
   // Fill what is left with an unfinished line (never stored), then pad the last nibble.

@@ -28,10 +28,22 @@
 # A run that gives no frame, a frame that is not the text's first page, or an exit code other
 # than 254 stops the benchmark with an error: no figures then.
 #
+# Then the emulated time: the clock of the emulated machine, which at a fixed cycle count runs
+# the same whatever the host's load. One DOSBox run a case, at cycles=fixed 3000 (about a 12 MHz
+# 286) by default: its batch file runs CLOCK.COM (bench/dos/clock.S), which appends the BIOS
+# tick count and the timer chip's count (1193182 a second) to TIME.BIN, then the program and
+# CLOCK.COM again, several times. The program's time is from its start to its end at the first
+# wait, the first frame written; less the same for NOTHING.COM, it is the program's own time to
+# its first frame. Three documents: the 790-line text, a section whose block is nearly the full
+# 50000 bytes (790 lines of random printable ASCII, mostly literals) and the largest menu, 250
+# sections of two lines.
+#
 # Usage: dos_bench.py [--build build] [--runs 11] [--cycles max --cycles "fixed 20000" ...]
+#                     [--emulated-cycles "fixed 3000"]
 
 import argparse
 import os
+import random
 import re
 import shutil
 import signal
@@ -182,6 +194,110 @@ def report(cycles, results, out):
         out.write("  %-36s %s\n" % (label, cells(values)))
 
 
+EMULATED_RUNS = 5
+TIMER_HZ = 1193182.0
+
+
+def emulated_texts(work):
+    """The block and menu documents' texts: (name, files) for selfdoc build."""
+    rng = random.Random(5)
+    printable = "".join(chr(c) for c in range(33, 127))
+    block = os.path.join(work, "block.txt")
+    with open(block, "w") as f:
+        f.write("".join("".join(rng.choice(printable) for _ in range(46)) + "\n"
+                        for _ in range(LINE_COUNT)))
+    menu = []
+    for i in range(1, 251):
+        path = os.path.join(work, "s%03d.txt" % i)
+        with open(path, "w") as f:
+            f.write("Section %d\ntext\n" % i)
+        menu.append("Part %03d=%s" % (i, path))
+    return [("full block", [block]), ("250-section menu", menu)]
+
+
+def clock_times(path):
+    """The emulated times CLOCK.COM wrote, in seconds."""
+    with open(path, "rb") as f:
+        data = f.read()
+    times = []
+    for i in range(0, len(data) - 5, 6):
+        ticks = int.from_bytes(data[i:i + 4], "little")
+        count = int.from_bytes(data[i + 4:i + 6], "little")
+        times.append((ticks * 65536 + count) / TIMER_HZ)
+    return times
+
+
+def emulated_run(dosbox, work, clock, program, dos_name, conf, env, timeout, log):
+    """The program's emulated times, EMULATED_RUNS of them, from one DOSBox run."""
+    drive = os.path.join(work, "emulated-" + dos_name.split(".")[0].lower())
+    shutil.rmtree(drive, ignore_errors=True)
+    os.makedirs(drive)
+    shutil.copy(program, os.path.join(drive, dos_name))
+    shutil.copy(clock, os.path.join(drive, "CLOCK.COM"))
+    with open(os.path.join(drive, "KEYS.BIN"), "wb"):
+        pass
+    # The first interval is CLOCK.COM's own, which sets the timer up; then one per run.
+    bat = ["CLOCK.COM", "CLOCK.COM"]
+    for _ in range(EMULATED_RUNS):
+        bat += [dos_name, "IF ERRORLEVEL 255 GOTO NEXT%d" % len(bat),
+                "IF ERRORLEVEL %d ECHO %d>>CODES.TXT" % (SCRIPT_END, SCRIPT_END),
+                ":NEXT%d" % len(bat), "CLOCK.COM"]
+    bat.append("EXIT")
+    with open(os.path.join(drive, "RUN.BAT"), "w", newline="") as f:
+        f.write("\r\n".join(bat) + "\r\n")
+    argv = [dosbox, "-conf", conf, "-c", "mount c " + drive, "-c", "c:", "-c", "RUN.BAT"]
+    with open(log, "w") as out:
+        subprocess.run(argv, env=env, stdout=out, stderr=subprocess.STDOUT, timeout=timeout,
+                       check=False)
+    codes = open(os.path.join(drive, "CODES.TXT")).read().split() \
+        if os.path.exists(os.path.join(drive, "CODES.TXT")) else []
+    if codes != [str(SCRIPT_END)] * EMULATED_RUNS:
+        raise RunFailed("%s did not end with exit code %d at its first wait every time"
+                        % (dos_name, SCRIPT_END))
+    times = clock_times(os.path.join(drive, "TIME.BIN"))
+    if len(times) != EMULATED_RUNS + 2:
+        raise RunFailed("CLOCK.COM wrote %d times, not %d" % (len(times), EMULATED_RUNS + 2))
+    return [times[i + 2] - times[i + 1] for i in range(EMULATED_RUNS)], drive
+
+
+def emulated(args, dosbox, build, work, text_document, text_lines, env, log, out):
+    tool = os.path.join(build, "selfdoc")
+    stub = os.path.join(build, "selfdoc-dos-test.exe")
+    clock = os.path.join(build, "dos", "CLOCK.COM")
+    nothing = os.path.join(build, "dos", "NOTHING.COM")
+    if not os.path.exists(clock):
+        raise SystemExit("dos_bench: %s is not built" % clock)
+    conf = os.path.join(work, "dosbox-emulated.conf")
+    with open(conf, "w") as f:
+        f.write(dosbox_conf(args.emulated_cycles))
+    documents = [("%d-line text" % LINE_COUNT, text_document)]
+    for label, files in emulated_texts(work):
+        path = os.path.join(work, label.split()[0].upper()[:5] + ".EXE")
+        subprocess.run([tool, "build", "--target", "dos", "--stub", stub, "-o", path, *files],
+                       check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        documents.append((label, path))
+    base, _ = emulated_run(dosbox, work, clock, nothing, "NOTHING.COM", conf, env,
+                           args.timeout, log)
+    base_time = statistics.median(base)
+    out.write("\nemulated time at cycles=%s (the emulated clock; %d runs each, medians "
+              "[ranges] in ms; NOTHING.COM %.2f ms)\n" % (args.emulated_cycles, EMULATED_RUNS,
+                                                          base_time * 1000))
+    for label, path in documents:
+        times, drive = emulated_run(dosbox, work, clock, path, "BENCH.EXE", conf, env,
+                                    args.timeout, log)
+        with open(os.path.join(drive, "FRAMES.BIN"), "rb") as f:
+            frame = f.read()
+        if len(frame) != FRAME:
+            raise RunFailed("%s: FRAMES.BIN holds %d bytes, not one frame" % (label, len(frame)))
+        if label.endswith("text"):
+            reason = both(check_page(text_lines, 1), Viewer(None).status(1))(FrameScreen(frame))
+            if reason:
+                raise RunFailed("the first frame is not the text's first page: " + reason)
+        block_bytes = os.path.getsize(path) - os.path.getsize(stub)
+        out.write("  %-44s %s\n" % ("%s (%d bytes of document)" % (label, block_bytes),
+                                    cells([t - base_time for t in times])))
+
+
 def main():
     ap = argparse.ArgumentParser(description="The DOS program's start in a headless DOSBox.")
     ap.add_argument("--build", default="build", help="the build folder: selfdoc, "
@@ -192,8 +308,12 @@ def main():
                     "(repeatable; default: %s)" % ", ".join(DEFAULT_CYCLES))
     ap.add_argument("--timeout", type=float, default=60.0, help="seconds for one DOSBox run")
     ap.add_argument("--work", help="directory for the document and the drives (default: temp)")
+    ap.add_argument("--emulated-cycles", default="fixed 3000", help="the cycles setting of the "
+                    "emulated time (default: fixed 3000, about a 12 MHz 286)")
+    ap.add_argument("--emulated-only", action="store_true",
+                    help="measure the emulated time only, not the host's")
     args = ap.parse_args()
-    cycles_list = args.cycles or DEFAULT_CYCLES
+    cycles_list = [] if args.emulated_only else args.cycles or DEFAULT_CYCLES
 
     dosbox = shutil.which("dosbox")
     if not dosbox:
@@ -256,6 +376,11 @@ def main():
               "machine=svga_s3, core=normal, no sound\n\n" % version.strip())
     for cycles in cycles_list:
         report(cycles, results[cycles], out)
+    try:
+        emulated(args, dosbox, build, work, document, lines, env, log, out)
+    except RunFailed as e:
+        sys.stderr.write("dos_bench: FAILED (emulated time): %s\n" % e)
+        return 1
     return 0
 
 

@@ -6,8 +6,9 @@
 # The core runs where there is no C++ library beyond the freestanding headers: no exceptions, no
 # RTTI, no thread-safe statics (a stub has no threads), no heap but the platform's blocks.
 
-# The folders whose sources make the core, lowest layer first (format/ is the ground floor).
-set(SELFDOC_CORE_FOLDERS format document startup decode viewer menu kit)
+# The folders whose sources make the core, lowest layer first (format/ is the ground floor): a
+# folder's code includes only its own and those before it (scripts/lint.py checks the includes).
+set(SELFDOC_CORE_FOLDERS format kit decode document viewer menu startup)
 
 # Compiler flags every build of the core takes; a target adds its own for size or machine.
 set(SELFDOC_CORE_FLAGS -fno-exceptions -fno-rtti -fno-threadsafe-statics)

@@ -104,8 +104,11 @@ selfdoc_dos_stub(selfdoc-dos-test.exe ${dos_script_input})
 
 # Small .COM programs, each assembled from one source: STUFF.COM (tests/dos/) types keys into
 # the BIOS keyboard buffer, so that the shipping stub can be driven through its real keyboard
-# path; EATMEM.COM (tests/dos/) stays resident with all memory but 100 KB, for the refusal of
-# short memory; NOTHING.COM (bench/dos/) is the DOS benchmark's program without work.
+# path; EATMEM.COM (tests/dos/) stays resident with all memory but the kilobytes its command line
+# names (100 by default), for the refusal of short memory; SNAP.COM (tests/dos/) writes the
+# display a program left to a file; NOTHING.COM (bench/dos/) is the DOS benchmark's program
+# without work, and CLOCK.COM (bench/dos/) records the emulated machine's time around the
+# programs it measures.
 function(selfdoc_dos_com name source)
   get_filename_component(stem ${source} NAME_WE)
   set(output ${dos_dir}/${name})
@@ -120,11 +123,15 @@ endfunction()
 set(dos_stuff ${dos_dir}/STUFF.COM)
 set(dos_eat ${dos_dir}/EATMEM.COM)
 set(dos_nothing ${dos_dir}/NOTHING.COM)
+set(dos_clock ${dos_dir}/CLOCK.COM)
+set(dos_snap ${dos_dir}/SNAP.COM)
 selfdoc_dos_com(STUFF.COM tests/dos/stuff_keys.S)
 selfdoc_dos_com(EATMEM.COM tests/dos/eat_memory.S)
 selfdoc_dos_com(NOTHING.COM bench/dos/nothing.S)
+selfdoc_dos_com(CLOCK.COM bench/dos/clock.S)
+selfdoc_dos_com(SNAP.COM tests/dos/snap_screen.S)
 add_custom_target(selfdoc-dos ALL
   DEPENDS ${CMAKE_BINARY_DIR}/selfdoc-dos.exe ${CMAKE_BINARY_DIR}/selfdoc-dos-test.exe
-  ${dos_stuff} ${dos_eat} ${dos_nothing})
+  ${dos_stuff} ${dos_eat} ${dos_nothing} ${dos_clock} ${dos_snap})
 # Installed beside the Linux stub, where `selfdoc build --target dos` looks for it.
 install(FILES ${CMAKE_BINARY_DIR}/selfdoc-dos.exe DESTINATION ${SELFDOC_STUB_DIR})

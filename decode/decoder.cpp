@@ -18,7 +18,7 @@ void DecodePiece(NibbleDecoder* d, const uint8_t* bytes, uint16_t length) {
   FeedBlock(d, bytes, length);
   while (DecodeLine(d)) {
     // The table holds 790 lines; a block that would give more keeps its first 790.
-    if (LineCount < kMaxLines) {
+    if (LineCount < format::kMaxLines) {
       ++LineCount;
       StoreLine(LineCount, d->CurrentLine);
     }

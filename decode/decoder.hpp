@@ -8,9 +8,6 @@
 
 namespace decode {
 
-constexpr uint8_t kEndOfLine = format::kEndOfLine;
-constexpr int kSymbolCount = format::kSymbolCount;
-
 // Decodes a block handed over in pieces of any size, in order: StartSection, then DecodePiece
 // for each piece; the lines go to the LineTable (which must be allocated) as they end, and
 // LineCount counts them.

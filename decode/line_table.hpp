@@ -11,11 +11,6 @@
 
 namespace decode {
 
-constexpr int kMaxLines = format::kMaxLines;
-constexpr int kLineEntrySize = format::kLineEntrySize;
-constexpr int kMaxLineLength = format::kStoredLineLength;
-constexpr uint32_t kLineTableSize = format::kLineTableSize;
-
 // The number of lines stored, 0 to 790.
 extern int16_t LineCount;
 
@@ -27,5 +22,7 @@ bool LineTableAllocated();
 platform::TextView Line(int k);
 // Stores line k (1 to 790), cut to 81 characters; other numbers are ignored.
 void StoreLine(int k, platform::TextView text);
+// The same for the decoder's working line.
+void StoreLine(int k, const platform::Text<format::kCurrentLineCapacity>& line);
 
 }  // namespace decode

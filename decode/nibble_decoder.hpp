@@ -16,6 +16,10 @@ namespace decode {
 // across the pieces given to FeedBlock.
 struct NibbleDecoder {
   uint8_t symbols[format::kSymbolCount];
+  // For each byte value: its two characters (the high nibble's in the low byte), or kEndOfLine
+  // in the low byte when the byte holds an escape nibble or a line end, so that most bytes are
+  // taken whole and only those nibble by nibble.
+  uint16_t pairs_[256];
   platform::Text<format::kCurrentLineCapacity> CurrentLine;
   bool InEscape = false;
   bool HaveHighHalf = false;

@@ -7,14 +7,14 @@
 #include "document/document.hpp"
 
 #include "decode/decoder.hpp"
-#include "platform/system.hpp"
+#include "platform/platform.hpp"
 
 namespace startup {
 
 uint32_t DocumentOffset = 0;
 platform::File ProgramFile;
 uint8_t SectionCount = 0;
-platform::Text<kDocumentTitleCapacity> DocumentTitle;
+platform::Text<format::kDocumentTitleCapacity> DocumentTitle;
 platform::ColorPair TitleColors = {15, 1};
 platform::ColorPair BackdropColors = {7, 1};
 uint8_t BackdropChar = 176;
@@ -27,9 +27,8 @@ uint16_t BlockLength = 0;
 
 namespace {
 
-constexpr int kDocumentTitleField = format::FieldSize(kDocumentTitleCapacity);
+constexpr int kDocumentTitleField = format::FieldSize(format::kDocumentTitleCapacity);
 // The one-section block runs from behind the record to the trailer.
-constexpr uint32_t kOneSectionOverhead = format::kOneSectionOverhead;
 
 uint8_t* section_table_ = nullptr;
 uint8_t* current_section_ = nullptr;
@@ -76,9 +75,9 @@ platform::ColorPair ColorsAt(const uint8_t* p) {
 }
 
 void CopySectionSettings(const uint8_t* record) {
-  PrintEnabled = record[kRecordPrintEnabled];
-  TextColors = ColorsAt(record + kRecordTextColors);
-  StatusColors = ColorsAt(record + kRecordStatusColors);
+  PrintEnabled = record[format::kRecordPrintEnabled];
+  TextColors = ColorsAt(record + format::kRecordTextColors);
+  StatusColors = ColorsAt(record + format::kRecordStatusColors);
 }
 
 }  // namespace
@@ -93,22 +92,23 @@ void OpenDocument() {
   Check(platform::SeekTo(ProgramFile, DocumentOffset));
   SectionCount = ReadByte();
   if (SectionCount == 0) Refuse("the document has no sections (its section count is 0)");
-  if (SectionCount > kMaxSections) Refuse("the document has more than 250 sections");
+  if (SectionCount > format::kMaxSections) Refuse("the document has more than 250 sections");
   if (SectionCount > 1) {
     ReadDocumentHeader();
     return;
   }
 
-  current_section_ = static_cast<uint8_t*>(platform::AllocateBlock(kSectionRecordSize));
-  ReadExactly(current_section_, kSectionRecordSize);
+  current_section_ = static_cast<uint8_t*>(platform::AllocateBlock(format::kSectionRecordSize));
+  ReadExactly(current_section_, format::kSectionRecordSize);
   CopySectionSettings(current_section_);
   // The record's own block position and size are not read in this layout.
   Check(platform::FilePosition(ProgramFile, &BlockPosition));
   uint32_t size = FileSizeOf();
-  if (size < DocumentOffset || size - DocumentOffset < kOneSectionOverhead)
+  if (size < DocumentOffset || size - DocumentOffset < format::kOneSectionOverhead)
     Refuse("the document is cut short (no room for its block and checksum)");
-  uint32_t block_size = size - DocumentOffset - kOneSectionOverhead;
-  if (block_size > kSectionBlockSize) Refuse("the section's block is larger than 50000 bytes");
+  uint32_t block_size = size - DocumentOffset - format::kOneSectionOverhead;
+  if (block_size > format::kSectionBlockSize)
+    Refuse("the section's block is larger than 50000 bytes");
   BlockSize = static_cast<uint16_t>(block_size);
   ReadSectionBlock();
 }
@@ -116,17 +116,16 @@ void OpenDocument() {
 void ReadDocumentHeader() {
   // The table takes only the records there are: where data must fit in one small segment,
   // a full table beside the menu's items would crowd out everything else.
-  const uint32_t table_size = uint32_t{SectionCount} * kSectionRecordSize;
+  const uint32_t table_size = uint32_t{SectionCount} * format::kSectionRecordSize;
+  // The table is read whole below, or the program ends: it needs no clearing first.
   section_table_ = static_cast<uint8_t*>(platform::AllocateBlock(table_size));
-  for (uint32_t i = 0; i < table_size; ++i)
-    section_table_[i] = 0;
 
   uint8_t position[format::kHeaderDocumentTitle - format::kHeaderTablePosition];
   ReadExactly(position, sizeof position);
   table_position_ = format::U32At(position);
   uint8_t title[kDocumentTitleField];
   ReadExactly(title, kDocumentTitleField);
-  DocumentTitle.Assign(platform::FieldText(title, kDocumentTitleCapacity));
+  DocumentTitle.Assign(platform::FieldText(title, format::kDocumentTitleCapacity));
   TitleColors.fg = ReadByte();
   TitleColors.bg = ReadByte();
   BackdropColors.fg = ReadByte();
@@ -137,18 +136,18 @@ void ReadDocumentHeader() {
   if (table_position_ > size || size - table_position_ < table_size)
     Refuse("the document's section table lies beyond the end of the file");
   Check(platform::SeekTo(ProgramFile, table_position_));
-  for (int i = 0; i < SectionCount; ++i)
-    ReadExactly(section_table_ + i * kSectionRecordSize, kSectionRecordSize);
+  // The records lie end to end: one read takes them all.
+  ReadExactly(section_table_, table_size);
   for (int i = 1; i <= SectionCount; ++i)
-    if (format::U16At(SectionRecordAt(i) + kRecordBlockSize) > kSectionBlockSize)
+    if (format::U16At(SectionRecordAt(i) + format::kRecordBlockSize) > format::kSectionBlockSize)
       Refuse("a section's block is larger than 50000 bytes");
 }
 
 void ReadSectionBlock() {
   // Checked here too, since the block buffer holds exactly 50000 bytes.
-  if (BlockSize > kSectionBlockSize) Refuse("a section's block is larger than 50000 bytes");
+  if (BlockSize > format::kSectionBlockSize) Refuse("a section's block is larger than 50000 bytes");
   ReleaseSectionBlock();
-  section_block_ = platform::AllocateFarBlock(kSectionBlockSize);
+  section_block_ = platform::AllocateFarBlock(format::kSectionBlockSize);
   Check(platform::SeekTo(ProgramFile, BlockPosition));
   // A read that ends at the end of the file leaves a block that is decoded as far as it goes.
   uint32_t got = 0;
@@ -160,14 +159,12 @@ void MakeSectionCurrent(int i) {
   const uint8_t* record = SectionRecordAt(i);
   if (record == nullptr) return;
   ReleaseCurrentSection();
-  current_section_ = static_cast<uint8_t*>(platform::AllocateBlock(kSectionRecordSize));
-  for (int k = 0; k < kSectionRecordSize; ++k)
-    current_section_[k] = 0;
-  for (int k = 0; k < kSectionRecordSize; ++k)
+  current_section_ = static_cast<uint8_t*>(platform::AllocateBlock(format::kSectionRecordSize));
+  for (int k = 0; k < format::kSectionRecordSize; ++k)
     current_section_[k] = record[k];
   CopySectionSettings(current_section_);
-  BlockPosition = format::U32At(current_section_ + kRecordBlockPosition);
-  BlockSize = format::U16At(current_section_ + kRecordBlockSize);
+  BlockPosition = format::U32At(current_section_ + format::kRecordBlockPosition);
+  BlockSize = format::U16At(current_section_ + format::kRecordBlockSize);
 }
 
 void ReleaseCurrentSection() {
@@ -180,12 +177,12 @@ void CloseDocument() {
 
 const uint8_t* SectionRecordAt(int i) {
   if (section_table_ == nullptr || i < 1 || i > SectionCount) return nullptr;
-  return section_table_ + (i - 1) * kSectionRecordSize;
+  return section_table_ + (i - 1) * format::kSectionRecordSize;
 }
 
 platform::TextView SectionTitle(const uint8_t* record) {
   if (record == nullptr) return platform::TextView();
-  return platform::FieldText(record + kRecordTitle, kSectionTitleCapacity);
+  return platform::FieldText(record + format::kRecordTitle, format::kSectionTitleCapacity);
 }
 
 const uint8_t* CurrentSection() {
@@ -193,7 +190,7 @@ const uint8_t* CurrentSection() {
 }
 
 const uint8_t* CurrentSymbols() {
-  return current_section_ == nullptr ? nullptr : current_section_ + kRecordSymbols;
+  return current_section_ == nullptr ? nullptr : current_section_ + format::kRecordSymbols;
 }
 
 bool SectionBlockHeld() {
@@ -210,7 +207,9 @@ uint16_t CopySectionBlock(uint16_t offset, uint8_t* to, uint16_t count) {
 void DecodeSectionBlock() {
   decode::NibbleDecoder decoder;
   decode::StartSection(&decoder, CurrentSymbols());
-  uint8_t piece[256];
+  // Pieces as large as the stack bears: each costs a copy's set-up and a few nibbles taken
+  // one by one at its end.
+  uint8_t piece[1024];
   uint16_t at = 0;
   for (;;) {
     const uint16_t n = CopySectionBlock(at, piece, sizeof piece);

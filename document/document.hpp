@@ -10,30 +10,14 @@
 #include "format/format.hpp"
 #include "kit/console.hpp"
 #include "kit/text.hpp"
-#include "platform/files.hpp"
+#include "platform/platform.hpp"
 
 namespace startup {
 
-// The container's layout lives in format/format.hpp; these are its names as the reader has
-// always used them.
-constexpr int kSectionRecordSize = format::kSectionRecordSize;
-constexpr int kMaxSections = format::kMaxSections;
-constexpr uint32_t kSectionTableSize = format::kSectionTableSize;
-constexpr uint32_t kSectionBlockSize = format::kSectionBlockSize;
-constexpr int kSectionTitleCapacity = format::kSectionTitleCapacity;
-constexpr int kDocumentTitleCapacity = format::kDocumentTitleCapacity;
-constexpr int kRecordTitle = format::kRecordTitle;
-constexpr int kRecordSymbols = format::kRecordSymbols;
-constexpr int kRecordBlockPosition = format::kRecordBlockPosition;
-constexpr int kRecordBlockSize = format::kRecordBlockSize;
-constexpr int kRecordPrintEnabled = format::kRecordPrintEnabled;
-constexpr int kRecordTextColors = format::kRecordTextColors;
-constexpr int kRecordStatusColors = format::kRecordStatusColors;
-
 // Exit codes of a refused document (the I/O errors' own numbers are used for failed operations):
 // the file ends inside the count, the header or a record; the document lies outside the limits
-// of the buffers (no sections, more than kMaxSections, a block over kSectionBlockSize bytes, a
-// table past the end).
+// of the buffers (no sections, more than format::kMaxSections, a block over
+// format::kSectionBlockSize bytes, a table past the end).
 constexpr int kShortReadExit = 200;
 constexpr int kDamagedDocumentExit = 201;
 
@@ -43,7 +27,7 @@ extern uint32_t DocumentOffset;
 
 extern platform::File ProgramFile;
 extern uint8_t SectionCount;
-extern platform::Text<kDocumentTitleCapacity> DocumentTitle;
+extern platform::Text<format::kDocumentTitleCapacity> DocumentTitle;
 extern platform::ColorPair TitleColors;
 extern platform::ColorPair BackdropColors;
 extern uint8_t BackdropChar;
@@ -64,9 +48,9 @@ void CloseDocument();
 
 // Record i (1 to SectionCount) of the SectionTable; null when there is no such record.
 const uint8_t* SectionRecordAt(int i);
-// The title field of a record, at most kSectionTitleCapacity characters.
+// The title field of a record, at most format::kSectionTitleCapacity characters.
 platform::TextView SectionTitle(const uint8_t* record);
-// The current section's record (kSectionRecordSize bytes), null when there is none.
+// The current section's record (format::kSectionRecordSize bytes), null when there is none.
 const uint8_t* CurrentSection();
 // The current section's SymbolTable (format::kSymbolCount bytes).
 const uint8_t* CurrentSymbols();

@@ -32,7 +32,7 @@ static_assert(sizeof "selfdoc-viewer " SELFDOC_VERSION " " SELFDOC_STUB_TARGET <
               "the stub's identity has 48 bytes");
 
 // Each byte is taken as a constant, so the marker itself is not emitted a second time.
-#define M(i) kDocumentOffsetMarker[i]
+#define M(i) format::kDocumentOffsetMarker[i]
 const volatile StubRecord kStub = {{{M(0), M(1), M(2), M(3), M(4), M(5), M(6), M(7), M(8), M(9),
                                      M(10), M(11), M(12), M(13), M(14), M(15)},
                                     {0, 0, 0, 0}},

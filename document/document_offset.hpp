@@ -15,8 +15,6 @@
 
 namespace startup {
 
-inline constexpr const uint8_t (&kDocumentOffsetMarker)[16] = format::kDocumentOffsetMarker;
-
 inline constexpr int kStubIdentitySize = 48;
 inline constexpr char kStubIdentityPrefix[] = "selfdoc-viewer ";
 

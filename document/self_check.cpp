@@ -10,17 +10,12 @@
 #include "format/format.hpp"
 #include "kit/console.hpp"
 #include "kit/kit.hpp"
-#include "platform/files.hpp"
-#include "platform/system.hpp"
-#include "viewer/message_box.hpp"
+#include "platform/platform.hpp"
 
 namespace startup {
 
 namespace {
 
-using format::kLastBlockFromEnd;
-using format::kTrailerSize;
-constexpr uint32_t kBlockSize = format::kChecksumBlockSize;
 constexpr int32_t kProgressWaitMs = 1000;
 constexpr int32_t kFailureWaitMs = 10000;
 
@@ -50,7 +45,7 @@ uint32_t SizeOf(const CheckedFile& f) {
   const int error = platform::FileSize(f.file, &size);
   if (error != 0) FailOn(f, error);
   // Shorter than this, the last block would begin before the file does.
-  if (size < kLastBlockFromEnd)
+  if (size < format::kLastBlockFromEnd)
     platform::FailProgram(platform::ShortReadError(), f.path,
                           "the file is too short to hold a checksum");
   return size;
@@ -78,14 +73,14 @@ platform::Text<kShownNameMax> ShownName(const char* path) {
 void SelfCheck(const char* program_path, bool quiet, bool on_screen) {
   platform::ClearScreen();
   platform::CursorOff();
-  auto* buffer = static_cast<uint8_t*>(platform::AllocateBlock(kBlockSize));
+  auto* buffer = static_cast<uint8_t*>(platform::AllocateBlock(format::kChecksumBlockSize));
   const platform::Text<kShownNameMax> name = ShownName(program_path);
 
   if (!quiet) {
     platform::OpenWindow(20, 10, 60, 14, 14, 1, platform::kFrameDouble);
     platform::WriteCentered(20, 60, 11, 14, 1, "Performing Virus check on ");
     platform::WriteCentered(20, 60, 12, 14, 1, name);
-    viewer::TimedWait(kProgressWaitMs);
+    platform::TimedWait(kProgressWaitMs);
   }
 
   CheckedFile f{program_path, {}};
@@ -93,13 +88,13 @@ void SelfCheck(const char* program_path, bool quiet, bool on_screen) {
   if (error != 0) FailOn(f, error);
 
   uint32_t size = SizeOf(f);
-  ReadExactly(f, size - kTrailerSize, buffer, kTrailerSize);
+  ReadExactly(f, size - format::kTrailerSize, buffer, format::kTrailerSize);
   const uint32_t expected = format::U32At(buffer);
 
-  ReadExactly(f, 0, buffer, kBlockSize);
+  ReadExactly(f, 0, buffer, format::kChecksumBlockSize);
   uint32_t sum = format::SumBlock(buffer);
   size = SizeOf(f);
-  ReadExactly(f, size - kLastBlockFromEnd, buffer, kBlockSize);
+  ReadExactly(f, size - format::kLastBlockFromEnd, buffer, format::kChecksumBlockSize);
   sum += format::SumBlock(buffer);
 
   error = platform::CloseFile(&f.file);
@@ -114,7 +109,7 @@ void SelfCheck(const char* program_path, bool quiet, bool on_screen) {
 
   if (!quiet) {
     platform::WriteCentered(20, 60, 13, 14, 1, "Passed.. program clear.");
-    viewer::TimedWait(kProgressWaitMs);
+    platform::TimedWait(kProgressWaitMs);
     platform::CloseWindow();
   }
   platform::NormalVideo();
@@ -123,7 +118,7 @@ void SelfCheck(const char* program_path, bool quiet, bool on_screen) {
 }
 
 void FailureScreen(platform::TextView name) {
-  viewer::SetTextColors(7, 0);
+  platform::SetTextColors(7, 0);
   platform::ClearScreen();
   platform::CursorOff();
   platform::Text<48> message(name);
@@ -134,7 +129,7 @@ void FailureScreen(platform::TextView name) {
   platform::WriteAt(14, 11, 14, 4, "The program may have been accidentally corrupted, or");
   platform::WriteAt(14, 12, 14, 4, "it may have been infected by a computer virus.");
   platform::WriteAt(14, 13, 14, 4, "Please run your Anti-virus program to check your PC.");
-  viewer::TimedWait(kFailureWaitMs);
+  platform::TimedWait(kFailureWaitMs);
   platform::CloseWindow();
   platform::CursorOn();
   platform::NormalVideo();

@@ -21,8 +21,8 @@
 #include "fuzz/fuzz_file.hpp"
 #include "kit/kit.hpp"
 #include "menu/pick_list.hpp"
-#include "platform/files.hpp"
 #include "platform/headless/headless.hpp"
+#include "platform/platform.hpp"
 #include "startup/run_sequence.hpp"
 
 namespace {
@@ -34,18 +34,18 @@ constexpr uint32_t kOffsets[8] = {kStubSize, kStubSize, kStubSize,       kStubSi
                                   0,         1,         kStubSize + 100, 0xFFFFFFFFu};
 
 void CheckLineTable() {
-  if (decode::LineCount < 0 || decode::LineCount > decode::kMaxLines)
+  if (decode::LineCount < 0 || decode::LineCount > format::kMaxLines)
     fuzz::Broken("LineCount outside 0 to 790");
   for (int k = 1; k <= decode::LineCount; ++k)
-    if (decode::Line(k).length > decode::kMaxLineLength)
+    if (decode::Line(k).length > format::kStoredLineLength)
       fuzz::Broken("a stored line longer than 81");
 }
 
 void DecodeCurrent() {
-  if (startup::BlockLength > startup::BlockSize || startup::BlockSize > startup::kSectionBlockSize)
+  if (startup::BlockLength > startup::BlockSize || startup::BlockSize > format::kSectionBlockSize)
     fuzz::Broken("BlockLength beyond BlockSize, or BlockSize beyond the block buffer");
   decode::AllocateLineTable();
-  static uint8_t block[startup::kSectionBlockSize];
+  static uint8_t block[format::kSectionBlockSize];
   startup::CopySectionBlock(0, block, startup::BlockLength);
   decode::DecodeSection(block, startup::BlockLength, startup::CurrentSymbols());
   CheckLineTable();

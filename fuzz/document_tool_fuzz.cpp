@@ -22,10 +22,10 @@ void CheckParsed(const authoring::ParsedDocument& d) {
   if (d.sections.size() != d.section_count) fuzz::Broken("a readable file lost sections");
   for (const authoring::ParsedSection& s : d.sections) {
     if (s.block.size() > s.block_size) fuzz::Broken("a block longer than its size");
-    if (s.decoded.lines.size() > static_cast<size_t>(authoring::kMaxLines))
+    if (s.decoded.lines.size() > static_cast<size_t>(format::kMaxLines))
       fuzz::Broken("more than 790 lines kept");
     for (const std::string& line : s.decoded.lines)
-      if (line.size() > static_cast<size_t>(authoring::kStoredLineLength))
+      if (line.size() > static_cast<size_t>(format::kStoredLineLength))
         fuzz::Broken("a kept line longer than 81");
   }
 }

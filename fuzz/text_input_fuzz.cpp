@@ -27,7 +27,7 @@ void CheckLines(const std::vector<authoring::SourceLine>& lines) {
   for (const authoring::SourceLine& line : lines) {
     if (line.text.size() > static_cast<size_t>(authoring::kScreenColumns))
       fuzz::Broken("a line wider than 80 columns");
-    if (line.text.find(static_cast<char>(authoring::kEndOfLine)) != std::string::npos)
+    if (line.text.find(static_cast<char>(format::kEndOfLine)) != std::string::npos)
       fuzz::Broken("a line holds the line end 234");
     if (line.line < last) fuzz::Broken("input line numbers go backwards");
     last = line.line;
@@ -91,8 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const authoring::Error&) {
     return 0;
   }
-  if (encoded.block.size() > authoring::kMaxBlockSize) fuzz::Broken("a block over 50000 bytes");
-  if (lines.size() > static_cast<size_t>(authoring::kMaxLines)) fuzz::Broken("over 790 lines");
+  if (encoded.block.size() > format::kSectionBlockSize) fuzz::Broken("a block over 50000 bytes");
+  if (lines.size() > static_cast<size_t>(format::kMaxLines)) fuzz::Broken("over 790 lines");
 
   const authoring::DecodedSection decoded =
       authoring::DecodeBlock(encoded.block.data(), encoded.block.size(), encoded.symbols);

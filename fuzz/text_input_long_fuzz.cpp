@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   options.cp437 = (data[2] & 1) != 0;
   options.wrap = (data[2] & 2) == 0;
   if ((data[2] & 4) != 0) options.encoding = "windows-1252";
-  options.max_lines = static_cast<size_t>(authoring::kMaxSections) * authoring::kMaxLines;
+  options.max_lines = static_cast<size_t>(format::kMaxSections) * format::kMaxLines;
   const std::string unit(reinterpret_cast<const char*>(data + 3), size - 3);
   std::string text;
   for (size_t i = 0; i < repeat && text.size() + unit.size() <= kMaxText; ++i)

@@ -3,17 +3,19 @@
 
 #include "kit/kit.hpp"
 #include "kit/screen.hpp"
-#include "platform/backend.hpp"
+#include "platform/platform.hpp"
 
 namespace platform {
 
 namespace {
 ColorPair normal_colors_ = {7, 0};
 ColorPair text_colors_ = {7, 0};
+
+constexpr int32_t kStepMs = 100;
 }  // namespace
 
 void SetUpConsole() {
-  uint8_t attr = backend::StartScreen();
+  uint8_t attr = StartScreen();
   // The blink bit is not a colour.
   normal_colors_ = {static_cast<uint8_t>(attr & 0x0F), static_cast<uint8_t>((attr >> 4) & 0x07)};
   text_colors_ = normal_colors_;
@@ -40,6 +42,10 @@ void SetTextBackground(int bg) {
 void NormalVideo() {
   text_colors_ = normal_colors_;
 }
+void SetTextColors(int fg, int bg) {
+  SetTextColor(fg);
+  SetTextBackground(bg);
+}
 
 bool ReadInputLine(String* line) {
   Text<kInputLineMax> typed;
@@ -56,14 +62,13 @@ bool ReadInputLine(String* line) {
   auto echo = [&](int index, uint8_t c) {
     if (start_column + index <= kColumns) PutCell(start_column + index, row, c, attr);
   };
-  backend::Present();
+  Present();
   bool entered = false;
   for (;;) {
-    backend::InputEvent event = backend::WaitEvent();
+    InputEvent event = WaitEvent();
     uint8_t c = event.code;
-    const bool is_key = event.kind == backend::EventKind::kKey;
-    const bool printable =
-        event.kind == backend::EventKind::kChar || (is_key && c >= 32 && c < 127);
+    const bool is_key = event.kind == EventKind::kKey;
+    const bool printable = event.kind == EventKind::kChar || (is_key && c >= 32 && c < 127);
     if (is_key && c == key::kEnter) {
       entered = true;
       break;
@@ -85,7 +90,7 @@ bool ReadInputLine(String* line) {
     }
     const int column = start_column + typed.length;
     PlaceCursor(column > kColumns ? kColumns : column, row);
-    backend::Present();
+    Present();
   }
   for (int column = start_column > window_edge ? start_column : window_edge + 1; column <= kColumns;
        ++column)
@@ -95,20 +100,36 @@ bool ReadInputLine(String* line) {
 }
 
 bool KeyWaiting() {
-  return backend::KeyWaiting();
-}
-
-void HintScroll(int rows) {
-  backend::HintScroll(rows);
+  return KeyEventWaiting();
 }
 
 void Delay(int32_t milliseconds) {
-  backend::Present();
-  if (milliseconds > 0) backend::Delay(milliseconds);
+  Present();
+  if (milliseconds > 0) Sleep(milliseconds);
 }
 
 void ResetMouse() {
-  backend::ResetMouse();
+  RestartMouse();
+}
+
+void TimedWait(int32_t ms) {
+  ResetMouse();
+  const int32_t steps = ms / kStepMs;
+  int32_t counter = 1;
+  while (counter < steps) {
+    Delay(kStepMs);
+    ++counter;
+    // The buttons' present state is read, not their presses: a button held down ends the wait.
+    if (MousePresent() && MouseButtons() != 0) {
+      counter = steps;
+      ResetMouse();
+    }
+    if (KeyWaiting()) {
+      counter = steps;
+      // The key that ends the wait is consumed, so that the next reader does not act on it.
+      GetKey();
+    }
+  }
 }
 
 }  // namespace platform

@@ -24,6 +24,8 @@ void ClearScreen();
 void SetTextColor(int fg);
 void SetTextBackground(int bg);
 void NormalVideo();
+// SetTextColor and SetTextBackground at once.
+void SetTextColors(int fg, int bg);
 
 // The longest line ReadInputLine accepts.
 constexpr int kInputLineMax = 126;
@@ -35,12 +37,12 @@ bool ReadInputLine(String* line);
 
 // True when a keyboard key is waiting (mouse movements do not count).
 bool KeyWaiting();
-// Rows 1 to 24 hold what they held when last drawn whole, moved up by rows (down when negative,
-// 0 not at all): a hint for the next time the screen is shown.
-void HintScroll(int rows);
 // Waits the given milliseconds; the screen is shown first.
 void Delay(int32_t milliseconds);
 // Resets the mouse driver when there is one; its reply is not used.
 void ResetMouse();
+// Waits ms in steps of 100 ms, ended early by a key (consumed) or a mouse button: the pauses of
+// the start-up's screens, which a reader may cut short.
+void TimedWait(int32_t ms);
 
 }  // namespace platform

@@ -5,8 +5,7 @@
 #include "kit/kit.hpp"
 
 #include "kit/screen.hpp"
-#include "platform/backend.hpp"
-#include "platform/system.hpp"
+#include "platform/platform.hpp"
 
 namespace platform {
 
@@ -57,8 +56,8 @@ int Clamp(int v, int lo, int hi) {
 
 void SetUpKit() {
   open_windows_ = 0;
-  color_display_ = backend::ColorDisplay();
-  mouse_present_ = backend::MousePresent();
+  color_display_ = DisplayHasColor();
+  mouse_present_ = MouseInstalled();
 }
 
 uint8_t PackAttr(int fg, int bg) {
@@ -167,18 +166,18 @@ void PlaceCursor(int column, int row) {
 }
 
 KeyCode GetKey() {
-  backend::Present();
+  Present();
   for (;;) {
-    backend::InputEvent event = backend::WaitEvent();
+    InputEvent event = WaitEvent();
     // A typed character beyond ASCII means something only to line input; commands ignore it.
-    if (event.kind != backend::EventKind::kKey || event.code == 0) continue;
+    if (event.kind != EventKind::kKey || event.code == 0) continue;
     if (!mouse_present_ && event.code >= key::kMouseUp && event.code <= key::kLeftButton) continue;
     return event.code;
   }
 }
 
 uint8_t MouseButtons() {
-  return mouse_present_ ? backend::MouseButtons() : 0;
+  return mouse_present_ ? MouseButtonsHeld() : 0;
 }
 
 bool ColorDisplay() {

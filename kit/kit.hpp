@@ -7,41 +7,9 @@
 #include <cstdint>
 
 #include "kit/text.hpp"
+#include "platform/platform.hpp"
 
 namespace platform {
-
-// The one-byte code GetKey returns: ordinary characters as their code, extended keys as
-// 128 + BIOS scan code, mouse events 128 to 133.
-using KeyCode = uint8_t;
-
-namespace key {
-constexpr KeyCode kBackspace = 8;
-constexpr KeyCode kCtrlU = 21;
-constexpr KeyCode kEnter = 13;
-constexpr KeyCode kEsc = 27;
-constexpr KeyCode kSpace = 32;
-constexpr KeyCode kMouseUp = 128;
-constexpr KeyCode kMouseDown = 129;
-constexpr KeyCode kMouseLeft = 130;
-constexpr KeyCode kMouseRight = 131;
-constexpr KeyCode kRightButton = 132;
-constexpr KeyCode kLeftButton = 133;
-constexpr KeyCode kAltP = 128 + 25;
-constexpr KeyCode kAltD = 128 + 32;
-constexpr KeyCode kF1 = 128 + 59;
-constexpr KeyCode kHome = 128 + 71;
-constexpr KeyCode kUp = 128 + 72;
-constexpr KeyCode kPgUp = 128 + 73;
-constexpr KeyCode kLeft = 128 + 75;
-constexpr KeyCode kRight = 128 + 77;
-constexpr KeyCode kEnd = 128 + 79;
-constexpr KeyCode kDown = 128 + 80;
-constexpr KeyCode kPgDn = 128 + 81;
-}  // namespace key
-
-// Mouse buttons as MouseButtons reports them.
-constexpr uint8_t kLeftButtonDown = 1;
-constexpr uint8_t kRightButtonDown = 2;
 
 // Frame styles: 0 blanks, 1 single, 2 double, 3 double vertical / single horizontal,
 // 4 single vertical / double horizontal; any other value is drawn as that character.

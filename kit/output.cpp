@@ -1,17 +1,13 @@
 // kit/output.cpp - code page 437 text put into the encoding of the program's output.
-#include "platform/output.hpp"
+#include "kit/output.hpp"
 
 #include "format/cp437.hpp"
 
 namespace platform {
 
-int EncodeText(TextView text, TextEncoding encoding, uint8_t* out) {
+int EncodeUtf8(TextView text, uint8_t* out) {
   int n = 0;
   for (int i = 0; i < text.length; ++i) {
-    if (encoding == TextEncoding::kCp437) {
-      out[n++] = text[i];
-      continue;
-    }
     char glyph[kEncodedCharMax];
     const int length = Cp437ToUtf8(text[i], glyph);
     for (int k = 0; k < length; ++k)

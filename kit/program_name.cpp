@@ -2,7 +2,9 @@
 //
 // A document is renamed at will ("manual", "notes"), so its messages name it as the reader
 // called it rather than after the viewer it was built from.
-#include "platform/system.hpp"
+#include "kit/program_name.hpp"
+
+#include "platform/platform.hpp"
 
 namespace platform {
 

@@ -32,40 +32,43 @@ void PutCell(int column, int row, uint8_t ch, uint8_t attr) {
   ++generation_;
 }
 
+// The runs below skip the cells that hold their value already, so that the generation moves
+// only when one differs, and then store without comparing: the comparison and its flag in the
+// same loop cost a slow machine (a DOS PC) most of a full-screen fill.
 void PutCells(int column, int row, const uint8_t* chars, int count, uint8_t attr) {
   if (row < 1 || row > kRows) return;
-  int first = column < 1 ? 1 - column : 0;
+  const int first = column < 1 ? 1 - column : 0;
   const int end = kColumns - column + 1 < count ? kColumns - column + 1 : count;
   if (first >= end) return;
-  Cell* cells = &cells_[row - 1][column - 1];
-  bool* touched = &touched_[row - 1][column - 1];
-  for (int i = first; i < end; ++i)
-    touched[i] = true;
-  // Most runs leave their cells as they were (the status row at each key) or change them from
-  // the first cells on (a new line): the cells are compared up to the first that differs, and
-  // only the rest is written. The generation moves once for the whole run.
+  Cell* const cells = &cells_[row - 1][column - 1];
+  bool* const touched = &touched_[row - 1][column - 1];
   int i = first;
   while (i < end && cells[i].ch == chars[i] && cells[i].attr == attr)
-    ++i;
-  if (i == end) return;
-  for (; i < end; ++i)
-    cells[i] = Cell{chars[i], attr};
-  ++generation_;
+    touched[i++] = true;
+  if (i < end) ++generation_;
+  for (; i < end; ++i) {
+    cells[i].ch = chars[i];
+    cells[i].attr = attr;
+    touched[i] = true;
+  }
 }
 
 void FillCells(int column, int row, int count, uint8_t ch, uint8_t attr) {
   if (row < 1 || row > kRows) return;
   const int first = column < 1 ? 1 - column : 0;
   const int end = kColumns - column + 1 < count ? kColumns - column + 1 : count;
-  bool changed = false;
-  for (int i = first; i < end; ++i) {
-    Cell& cell = cells_[row - 1][column - 1 + i];
-    touched_[row - 1][column - 1 + i] = true;
-    changed |= (cell.ch != ch) | (cell.attr != attr);
-    cell.ch = ch;
-    cell.attr = attr;
+  if (first >= end) return;
+  Cell* const cells = &cells_[row - 1][column - 1];
+  bool* const touched = &touched_[row - 1][column - 1];
+  int i = first;
+  while (i < end && cells[i].ch == ch && cells[i].attr == attr)
+    touched[i++] = true;
+  if (i < end) ++generation_;
+  for (; i < end; ++i) {
+    cells[i].ch = ch;
+    cells[i].attr = attr;
+    touched[i] = true;
   }
-  if (changed) ++generation_;
 }
 
 CursorState& Cursor() {

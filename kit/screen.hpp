@@ -6,25 +6,9 @@
 
 #include <cstdint>
 
+#include "platform/platform.hpp"
+
 namespace platform {
-
-constexpr int kColumns = 80;
-constexpr int kRows = 25;
-
-// No member initialisers: the screen and the kit's saved areas hold thousands of cells, which
-// would otherwise be stored in the program file as data; a backend fills them at start.
-struct Cell {
-  uint8_t ch;    // a code page 437 byte
-  uint8_t attr;  // background * 16 + foreground
-};
-
-enum class CursorShape : uint8_t { kHidden, kUnderline };
-
-struct CursorState {
-  int column = 1;
-  int row = 1;
-  CursorShape shape = CursorShape::kUnderline;
-};
 
 // The cell at (column, row); both must lie on the screen.
 Cell& CellAt(int column, int row);

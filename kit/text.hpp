@@ -60,13 +60,6 @@ struct Text {
 // The working text of the Parts: up to 255 characters.
 using String = Text<255>;
 
-constexpr bool Equal(TextView a, TextView b) {
-  if (a.length != b.length) return false;
-  for (int i = 0; i < a.length; ++i)
-    if (a.chars[i] != b.chars[i]) return false;
-  return true;
-}
-
 // Reads a stored string field (a length byte, then the characters): the length byte is taken
 // as it stands but never beyond the field's capacity, so a damaged field cannot overrun.
 constexpr TextView FieldText(const uint8_t* field, int capacity) {

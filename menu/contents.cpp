@@ -12,7 +12,7 @@
 #include "kit/screen.hpp"
 #include "kit/strings.hpp"
 #include "menu/pick_list.hpp"
-#include "platform/system.hpp"
+#include "platform/platform.hpp"
 #include "viewer/viewer.hpp"
 
 namespace menu {
@@ -70,9 +70,8 @@ void ContentsScreen(int first_section) {
   // items fit beside the rest of the program's data in one small segment.
   const int count = MenuCount();
   const uint32_t items_size = uint32_t(count) * (kMenuItemCapacity + 1);
+  // Every slot is filled below, and an item is read only as far as its length byte says.
   MenuItems = static_cast<uint8_t*>(platform::AllocateBlock(items_size));
-  for (uint32_t k = 0; k < items_size; ++k)
-    MenuItems[k] = 0;
   for (int i = 1; i <= count; ++i) {
     const uint8_t* record = startup::SectionRecordAt(i);
     SetSlot(i, record != nullptr ? startup::SectionTitle(record) : platform::TextView());

@@ -41,14 +41,16 @@ if [[ -x "$dir/selfdoc" && -x "$dir/selfdoc-viewer" && -x "$dir/selfdoc-viewer-d
   [[ -n ${BENCH_OLD_STUB:-} ]] && stubs+=(--stub "old=$BENCH_OLD_STUB")
   python3 bench/stub_bench.py --selfdoc "$dir/selfdoc" "${stubs[@]}"
 fi
-# DOSBox's start to the DOS program's first frame, against DOSBox running a program without work.
+# DOSBox's start to the DOS program's first frame, against DOSBox running a program without work,
+# and the program's emulated time to its first frame at a fixed cycle count.
 echo
 echo "== the DOS program in a headless DOSBox"
 if ! command -v dosbox >/dev/null; then
   echo "(skipped: dosbox is not installed; scripts/install-deps.sh installs it)"
-elif [[ ! -x "$dir/selfdoc" || ! -e "$dir/selfdoc-dos-test.exe" || ! -e "$dir/dos/NOTHING.COM" ]]
+elif [[ ! -x "$dir/selfdoc" || ! -e "$dir/selfdoc-dos-test.exe" || ! -e "$dir/dos/NOTHING.COM" ||
+  ! -e "$dir/dos/CLOCK.COM" ]]
 then
-  echo "(skipped: no DOS test stub, NOTHING.COM or authoring tool in $dir)"
+  echo "(skipped: no DOS test stub, NOTHING.COM, CLOCK.COM or authoring tool in $dir)"
 else
   python3 bench/dos_bench.py --build "$dir"
 fi

@@ -9,6 +9,8 @@ packages=(
   cups cups-client tmux help2man file dpkg-dev python3 cups-filters less
   libvterm-dev libicu-dev libcmark-dev libutf8proc-dev libssl-dev nlohmann-json3-dev
   musl-tools g++-aarch64-linux-gnu qemu-user-static dosbox ncurses-bin valgrind
+  # The output race test: a throw-away second user (useradd) and its loop (setpriv).
+  passwd util-linux
   # The texts scripts/real-texts.sh builds: their manual pages, documentation and licences.
   man-db groff-base base-files coreutils tar grep sed findutils bash less openssh-client dpkg
 )

@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
-"""Checks the compiler cannot make: the portable core stays freestanding, and no text of the tree
-names a file that is gone.
+"""Checks the compiler cannot make: the portable core stays freestanding, the layers include only
+downwards, and no text of the tree names a file that is gone.
 
-The core (the folders cmake/core.cmake lists, and the seam's headers platform/*.hpp, not its
-backends) must build where there is no C++ library beyond the freestanding headers: no strings,
-containers, streams, smart pointers, exceptions, RTTI or heap. An end-to-end script that skips
-must exit 77, not 0. Any other file may name a path of
-the tree (`viewer/find.cpp`, `scripts/fuzz.sh`, `format/cp437` for a module); that path must
-exist, so that a rename or a removal cannot leave comments and documents pointing at nothing.
+The core (the folders cmake/core.cmake lists, and the seam's header platform/platform.hpp, not
+its backends) must build where there is no C++ library beyond the freestanding headers: no
+strings, containers, streams, smart pointers, exceptions, RTTI or heap. A file includes only the
+headers of its own layer and of the layers below it (LAYERS, docs/architecture.md), but for the
+few EXCEPTIONS named below. An end-to-end script that skips must exit 77, not 0. Any other file
+may name a path of the tree (`viewer/find.cpp`, `scripts/fuzz.sh`, `format/cp437` for a module);
+that path must exist, so that a rename or a removal cannot leave comments and documents pointing
+at nothing.
 
 Prints one line per finding as FILE:LINE: message and exits 1 when there is any.
 """
@@ -30,6 +32,49 @@ def core_folders():
 
 
 CORE_FOLDERS = core_folders()
+
+# The layers and what each may include besides itself. The core's come from cmake/core.cmake,
+# lowest first, each on top of those before it; the seam (platform/platform.hpp) stands on the
+# ground floor, format/, and under the rest of the core, which calls it. The backends stand
+# beside the core, not on it: each sees the seam and format/ (the code page 437 table), and the
+# POSIX files (platform/posix/) are shared by the Linux and headless backends. The headless
+# backend is also the tests' double of a whole machine: it sets the kit up as the start-up does
+# and reads its cells for the tests' assertions, so it may see the kit. The authoring tool sees
+# the core and the headless backend it previews documents on. Tests, fuzz targets and benchmarks
+# sit on top and may include anything; so do the files of no layer (scripts, the include shim).
+SEAM = "platform/platform.hpp"
+if CORE_FOLDERS[0] != "format":
+    sys.exit("lint: cmake/core.cmake must list format, the ground floor, first")
+CORE_LAYERS = ("format", "seam") + CORE_FOLDERS[1:]
+LAYERS = {name: set(CORE_LAYERS[:i]) for i, name in enumerate(CORE_LAYERS)}
+# What a backend sees, a new one too: it needs no entry here.
+BACKEND = {"format", "seam"}
+LAYERS.update({
+    "platform/linux": BACKEND | {"platform/posix"},
+    "platform/headless": BACKEND | {"kit", "platform/posix"},
+    "authoring": set(CORE_LAYERS) | {"platform/headless"},
+})
+
+# Includes that run against the layers, each with the reason it has to; a listed include that is
+# gone is a finding too, so that the list stays as short as the code allows.
+EXCEPTIONS = {
+    # A backend shows the video memory, and fills it when it takes the screen over; the cells
+    # are written by portable code, so they are declared with it rather than in the seam.
+    ("platform/linux/terminal.cpp", "kit/screen.hpp"),
+    ("platform/dos/video.cpp", "kit/screen.hpp"),
+    # The DOS screen starts with the cursor where the BIOS had it, placed on the screen as the
+    # kit places every cursor (PlaceCursor).
+    ("platform/dos/video.cpp", "kit/kit.hpp"),
+    # FailProgram's line on standard error names the program as the reader called it, a name
+    # portable code keeps for every backend; the terminal's also escapes what it writes there.
+    ("platform/linux/system.cpp", "kit/program_name.hpp"),
+    ("platform/linux/system.cpp", "kit/escape.hpp"),
+    ("platform/dos/system.cpp", "kit/program_name.hpp"),
+    # The headless backend's faults on demand are hooks in the POSIX reads and writes; they are
+    # declared beside their only user, platform/headless/.
+    ("platform/posix/files.cpp", "platform/headless/faults.hpp"),
+}
+PROJECT_INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 CPP_SUFFIXES = (".cpp", ".hpp", ".h", ".cc")
 
 # Headers a freestanding build has (plus <cerrno>, whose codes the core passes to the platform).
@@ -117,6 +162,39 @@ def check_core(relative, text, findings):
                 findings.append(f"{relative}:{number}: the core {message}: {line.strip()}")
 
 
+def layer_of(relative):
+    """The layer a file of the tree belongs to, or None for one of no layer (tests, scripts)."""
+    parts = relative.replace(os.sep, "/").split("/")
+    if parts[0] in CORE_FOLDERS or parts[0] == "authoring":
+        return parts[0]
+    if parts[0] != "platform" or not relative.endswith(CPP_SUFFIXES):
+        return None
+    if len(parts) == 2:
+        return "seam" if "/".join(parts) == SEAM else None
+    if parts[1] == "dos" and parts[2] == "include":
+        return None  # the freestanding C headers the DOS build compiles against
+    return "platform/" + parts[1]
+
+
+def check_layers(relative, text, used, findings):
+    layer = layer_of(relative)
+    if layer is None or not relative.endswith(CPP_SUFFIXES):
+        return
+    name = relative.replace(os.sep, "/")
+    for number, line in enumerate(text.split("\n"), 1):
+        include = PROJECT_INCLUDE.match(line)
+        if not include or not os.path.exists(os.path.join(ROOT, include.group(1))):
+            continue
+        target = layer_of(include.group(1))
+        if target is None or target == layer or target in LAYERS.get(layer, BACKEND):
+            continue
+        if (name, include.group(1)) in EXCEPTIONS:
+            used.add((name, include.group(1)))
+            continue
+        findings.append(f"{relative}:{number}: {layer} includes {include.group(1)} of {target}, "
+                        "a layer it does not stand on (scripts/lint.py LAYERS)")
+
+
 def path_exists(named):
     if re.search(r"[A-Z]{3,}", named.split("/", 1)[1]):
         return True  # a placeholder such as tests/e2e/NAME_e2e.sh or fuzz/corpus/TARGET
@@ -150,6 +228,7 @@ def check_e2e(relative, text, findings):
 
 def main():
     findings = []
+    used_exceptions = set()
     count = 0
     for relative, path in tree_files():
         text = read_text(path)
@@ -158,9 +237,13 @@ def main():
         count += 1
         if is_core(relative):
             check_core(relative, text, findings)
+        check_layers(relative, text, used_exceptions, findings)
         if relative.startswith(os.path.join("tests", "e2e")) and relative.endswith(".sh"):
             check_e2e(relative, text, findings)
         check_names(relative, text, findings)
+    for name, header in sorted(EXCEPTIONS - used_exceptions):
+        findings.append(f"scripts/lint.py: the layer exception {name} -> {header} is no longer "
+                        "needed: take it off the list")
     for finding in findings:
         print(finding, file=sys.stderr)
     if findings:

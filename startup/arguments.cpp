@@ -5,7 +5,8 @@
 // had been asked.
 #include "startup/arguments.hpp"
 
-#include "platform/system.hpp"
+#include "kit/program_name.hpp"
+#include "platform/platform.hpp"
 
 namespace startup {
 

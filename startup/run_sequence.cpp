@@ -10,12 +10,11 @@
 #include "document/self_check.hpp"
 #include "kit/console.hpp"
 #include "kit/kit.hpp"
+#include "kit/program_name.hpp"
 #include "kit/text.hpp"
 #include "menu/contents.hpp"
 #include "menu/pick_list.hpp"
-#include "platform/output.hpp"
-#include "platform/printer.hpp"
-#include "platform/system.hpp"
+#include "platform/platform.hpp"
 #include "startup/arguments.hpp"
 #include "startup/text_output.hpp"
 #include "viewer/message_box.hpp"
@@ -70,10 +69,6 @@ namespace {
 }
 
 }  // namespace
-
-void StartProgram() {
-  StartOnScreen(0);
-}
 
 void StartProgram(int argc, const char* const* argv) {
   platform::SetProgramName(argc > 0 ? argv[0] : nullptr);

@@ -8,9 +8,9 @@
 
 #include "decode/line_table.hpp"
 #include "document/document.hpp"
+#include "kit/output.hpp"
 #include "kit/strings.hpp"
-#include "platform/output.hpp"
-#include "platform/system.hpp"
+#include "platform/platform.hpp"
 #include "startup/arguments.hpp"
 
 #ifndef SELFDOC_VERSION

@@ -1,7 +1,7 @@
-// viewer/message_box.cpp - the message box, the timed waits and the console colour helper.
+// viewer/message_box.cpp - the message box and the wait for a key that dismisses it.
 //
-// These are the small screen services that start-up, the self-check and printing share. None
-// of them keeps state between calls; the message box takes one kit window and gives it back.
+// The small screen service that start-up and printing share. It keeps no state between calls;
+// the box takes one kit window and gives it back.
 #include "viewer/message_box.hpp"
 
 #include "kit/console.hpp"
@@ -10,8 +10,6 @@
 namespace viewer {
 
 namespace {
-
-constexpr int32_t kStepMs = 100;
 
 bool IsMouseMovement(platform::KeyCode code) {
   return code >= platform::key::kMouseUp && code <= platform::key::kMouseRight;
@@ -35,35 +33,6 @@ void WaitForKey() {
   // A mouse that merely moves must not dismiss what the reader has not yet read.
   while (IsMouseMovement(platform::GetKey())) {
   }
-}
-
-void TimedWait(int32_t ms) {
-  ResetMouse();
-  const int32_t steps = ms / kStepMs;
-  int32_t counter = 1;
-  while (counter < steps) {
-    platform::Delay(kStepMs);
-    ++counter;
-    // The buttons' present state is read, not their presses: a button held down ends the wait.
-    if (platform::MousePresent() && platform::MouseButtons() != 0) {
-      counter = steps;
-      ResetMouse();
-    }
-    if (platform::KeyWaiting()) {
-      counter = steps;
-      // The key that ends the wait is consumed, so that the next reader does not act on it.
-      platform::GetKey();
-    }
-  }
-}
-
-void ResetMouse() {
-  platform::ResetMouse();
-}
-
-void SetTextColors(int fg, int bg) {
-  platform::SetTextColor(fg);
-  platform::SetTextBackground(bg);
 }
 
 }  // namespace viewer

@@ -1,4 +1,4 @@
-// viewer/message_box.hpp - the message box, the timed waits and the console colour helper.
+// viewer/message_box.hpp - the message box and the wait for a key that dismisses it.
 #pragma once
 
 #include <cstdint>
@@ -11,9 +11,5 @@ namespace viewer {
 void MessageBox(platform::TextView text);
 // Reads KeyCodes until one is not a mouse movement.
 void WaitForKey();
-// Waits ms in steps of 100 ms, ended early by a key (consumed) or a mouse button.
-void TimedWait(int32_t ms);
-void ResetMouse();
-void SetTextColors(int fg, int bg);
 
 }  // namespace viewer

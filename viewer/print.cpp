@@ -11,9 +11,8 @@
 #include "document/document.hpp"
 #include "kit/console.hpp"
 #include "kit/kit.hpp"
-#include "platform/files.hpp"
-#include "platform/output.hpp"
-#include "platform/printer.hpp"
+#include "kit/output.hpp"
+#include "platform/platform.hpp"
 #include "viewer/message_box.hpp"
 
 namespace viewer {
@@ -28,11 +27,11 @@ constexpr uint8_t kFormFeed[] = {12, 13, 10};
 constexpr int kMessageWidth = 78;
 
 // A line and its line end, handed over in one piece.
-using LineBuffer = uint8_t[decode::kMaxLineLength + 2];
+using LineBuffer = uint8_t[format::kStoredLineLength + 2];
 
 uint32_t LineWithEnd(platform::TextView line, LineBuffer& out) {
   int n = 0;
-  for (; n < line.length && n < decode::kMaxLineLength; ++n)
+  for (; n < line.length && n < format::kStoredLineLength; ++n)
     out[n] = line.chars[n];
   out[n++] = 13;
   out[n++] = 10;
@@ -96,10 +95,11 @@ struct FilePath {
 };
 
 // A line for the file: its characters in the platform's output encoding, then 13 10.
-using FileLineBuffer = uint8_t[decode::kMaxLineLength * platform::kEncodedCharMax + 2];
+using FileLineBuffer = uint8_t[format::kStoredLineLength * platform::kEncodedCharMax + 2];
 
 uint32_t FileLineWithEnd(platform::TextView line, FileLineBuffer& out) {
-  const int length = line.length < decode::kMaxLineLength ? line.length : decode::kMaxLineLength;
+  const int length =
+      line.length < format::kStoredLineLength ? line.length : format::kStoredLineLength;
   int n =
       platform::EncodeText(platform::TextView(line.chars, length), platform::OutputEncoding(), out);
   out[n++] = 13;

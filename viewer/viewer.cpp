@@ -11,6 +11,7 @@
 #include "kit/kit.hpp"
 #include "kit/screen.hpp"
 #include "kit/strings.hpp"
+#include "platform/platform.hpp"
 #include "viewer/find.hpp"
 #include "viewer/help.hpp"
 #include "viewer/print.hpp"

@@ -61,15 +61,21 @@ inline void CopyToSegment(uint16_t segment, uint16_t offset, const void* from, u
   uint32_t src = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(from));
   uint32_t dst = offset;
   uint32_t n = count;
+  // Four bytes a step, then the rest: a rep step costs a slow machine the same whatever it moves.
   asm volatile(
       "pushw %%es\n\t"
       "mov %w[seg], %%es\n\t"
       "cld\n\t"
+      "mov %%ecx, %%eax\n\t"
+      "shr $2, %%ecx\n\t"
+      "rep movsl\n\t"
+      "mov %%eax, %%ecx\n\t"
+      "and $3, %%ecx\n\t"
       "rep movsb\n\t"
       "popw %%es"
       : "+S"(src), "+D"(dst), "+c"(n)
       : [seg] "r"(segment)
-      : "memory");
+      : "eax", "memory");
 }
 
 inline void CopyFromSegment(uint16_t segment, uint16_t offset, void* to, uint16_t count) {
@@ -79,10 +85,34 @@ inline void CopyFromSegment(uint16_t segment, uint16_t offset, void* to, uint16_
   asm volatile(
       "mov %w[seg], %%fs\n\t"
       "cld\n\t"
+      "mov %%ecx, %%eax\n\t"
+      "shr $2, %%ecx\n\t"
+      "rep movsl %%fs:(%%si), %%es:(%%di)\n\t"
+      "mov %%eax, %%ecx\n\t"
+      "and $3, %%ecx\n\t"
       "rep movsb %%fs:(%%si), %%es:(%%di)"
       : "+S"(src), "+D"(dst), "+c"(n)
       : [seg] "r"(segment)
-      : "memory");
+      : "eax", "memory");
+}
+
+// Reads up to count bytes from a DOS handle into segment:offset (int 21h 3Fh with DS on that
+// segment for the call; count must not run past the segment's end). Returns the carry flag; ax
+// is the number of bytes read or the error.
+inline bool ReadHandleToSegment(uint16_t handle, uint16_t segment, uint16_t offset, uint16_t count,
+                                uint16_t* ax) {
+  uint32_t a = 0x3F00;
+  bool carry;
+  asm volatile(
+      "pushw %%ds\n\t"
+      "mov %w[seg], %%ds\n\t"
+      "int $0x21\n\t"
+      "popw %%ds"
+      : "+a"(a), "=@ccc"(carry)
+      : "b"(uint32_t{handle}), "c"(uint32_t{count}), "d"(uint32_t{offset}), [seg] "r"(segment)
+      : "memory", "cc");
+  *ax = static_cast<uint16_t>(a);
+  return carry;
 }
 
 inline uint8_t PeekByte(uint16_t segment, uint16_t offset) {

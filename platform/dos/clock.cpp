@@ -3,9 +3,9 @@
 // A wait of n milliseconds lasts until the tick counter has moved on by n * 18.2 / 1000 ticks;
 // the fraction of a tick left over is carried into the next wait, so that ten waits of 100 ms
 // last a second, not ten ticks of rounding each.
-#include "platform/backend.hpp"
 #include "platform/dos/bios.hpp"
 #include "platform/dos/dos.hpp"
+#include "platform/platform.hpp"
 
 namespace {
 
@@ -34,9 +34,9 @@ void GiveUpTimeSlice() {
 
 }  // namespace dos
 
-namespace platform::backend {
+namespace platform {
 
-void Delay(int32_t milliseconds) {
+void Sleep(int32_t milliseconds) {
   while (milliseconds > 0) {
     // In steps short enough that the product stays within 32 bits.
     const int32_t step = milliseconds < 10000 ? milliseconds : 10000;
@@ -50,4 +50,4 @@ void Delay(int32_t milliseconds) {
   }
 }
 
-}  // namespace platform::backend
+}  // namespace platform

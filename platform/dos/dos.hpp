@@ -7,8 +7,11 @@ namespace dos {
 
 // Shows the cells and the cursor as the core left them (video.cpp).
 void ShowScreen();
-// Gives the screen back at the end: the cursor shown in its shape from the start (video.cpp).
+// Gives the screen back at the end, when the program took it over: the cells shown and the
+// cursor in its shape from the start (video.cpp).
 void RestoreScreen();
+// The program has taken the screen over (video.cpp).
+bool ScreenStarted();
 // The text screen's segment: B800 for colour, B000 for monochrome (video.cpp).
 uint16_t VideoSegment();
 

@@ -40,11 +40,11 @@ SECTIONS {
     . = ALIGN(2);
   }
   __data_size = SIZEOF(.data);
-  .bss __data_size (NOLOAD) : {
+  .bss ALIGN(__data_size, 4) (NOLOAD) : {
     __bss_start = .;
     *(.bss .bss.*)
     *(COMMON)
-    . = ALIGN(2);
+    . = ALIGN(4);
     __bss_end = .;
   }
   __heap_start = __bss_end;

@@ -3,7 +3,7 @@
 // Every call returns 0 or the DOS error code, which is also the exit code when the program's
 // own file fails. A file written whole goes first under a temporary name in the target's own
 // directory and is renamed when complete, so that a failed write leaves the old file as it was.
-#include "platform/files.hpp"
+#include "platform/platform.hpp"
 
 #include "platform/dos/bios.hpp"
 
@@ -120,14 +120,17 @@ int ReadBlock(File file, void* buffer, uint32_t count, uint32_t* got) {
 }
 
 int ReadToFar(File file, FarBlock block, uint32_t offset, uint32_t count, uint32_t* got) {
-  // Through a small buffer of the program's own segment, the only one reads go to.
+  // Straight into the block's segment: a DOS read takes up to 65535 bytes, so a block of one
+  // segment comes in one call (a second only for a last byte of a full 64 KB).
   *got = 0;
   while (*got < count) {
-    uint8_t piece[512];
-    const uint32_t want = count - *got < sizeof piece ? count - *got : sizeof piece;
-    uint32_t n = 0;
-    if (int error = ReadBlock(file, piece, want, &n); error != 0) return error;
-    CopyToFar(block, offset + *got, piece, n);
+    const uint32_t left = count - *got;
+    const uint16_t want = static_cast<uint16_t>(left < 0xFFFF ? left : 0xFFFF);
+    uint16_t n = 0;
+    if (dos::ReadHandleToSegment(static_cast<uint16_t>(file.handle),
+                                 static_cast<uint16_t>(block.id),
+                                 static_cast<uint16_t>(offset + *got), want, &n))
+      return n;
     *got += n;
     if (n < want) break;  // the end of the file
   }

@@ -3,16 +3,16 @@
 // A wait polls both: the mouse pointer, hidden, is put in the middle of the screen when the
 // wait begins, and a move far enough from there is an event, as is a button press; a button
 // held down repeats about every 200 ms.
-#include "platform/backend.hpp"
 #include "platform/dos/bios.hpp"
 #include "platform/dos/dos.hpp"
 #include "platform/dos/input_codes.hpp"
 #include "platform/dos/mouse.hpp"
+#include "platform/platform.hpp"
 
 namespace {
 
-using platform::backend::EventKind;
-using platform::backend::InputEvent;
+using platform::EventKind;
+using platform::InputEvent;
 
 // The mouse's text-mode coordinates are pixels, 8 to a character cell.
 constexpr uint32_t kCell = 8;
@@ -66,9 +66,9 @@ uint8_t HeldButtons() {
 
 }  // namespace dos
 
-namespace platform::backend {
+namespace platform {
 
-bool MousePresent() {
+bool MouseInstalled() {
   if (!mouse_checked_) {
     mouse_ = dos::ResetMouseDriver();
     mouse_checked_ = true;
@@ -77,7 +77,7 @@ bool MousePresent() {
 }
 
 InputEvent WaitEvent() {
-  if (MousePresent()) {
+  if (MouseInstalled()) {
     Mouse(4, 0, kMiddleX, kMiddleY);
     // Presses from before the wait are not this wait's.
     HavePresses(0);
@@ -91,7 +91,7 @@ InputEvent WaitEvent() {
       continue;
     }
     dos::GiveUpTimeSlice();
-    if (!MousePresent()) continue;
+    if (!MouseInstalled()) continue;
     const dos::Regs at = Mouse(3);
     const uint8_t held = static_cast<uint8_t>(at.bx & 3);
     const bool repeat = dos::BiosTicks() - start >= kRepeatTicks;
@@ -104,7 +104,7 @@ InputEvent WaitEvent() {
   }
 }
 
-bool KeyWaiting() {
+bool KeyEventWaiting() {
   // Keys that report nothing are taken away, so that they do not end a wait.
   while (BiosKeyWaiting()) {
     dos::Regs r;
@@ -121,12 +121,12 @@ bool KeyWaiting() {
   return false;
 }
 
-uint8_t MouseButtons() {
-  return MousePresent() ? dos::HeldButtons() : 0;
+uint8_t MouseButtonsHeld() {
+  return MouseInstalled() ? dos::HeldButtons() : 0;
 }
 
-void ResetMouse() {
-  if (MousePresent()) dos::ResetMouseDriver();
+void RestartMouse() {
+  if (MouseInstalled()) dos::ResetMouseDriver();
 }
 
-}  // namespace platform::backend
+}  // namespace platform

@@ -17,8 +17,8 @@ uint8_t ExtendedCode(uint8_t scan) {
 
 }  // namespace
 
-platform::backend::InputEvent KeyEvent(uint8_t ascii, uint8_t scan) {
-  using platform::backend::EventKind;
+platform::InputEvent KeyEvent(uint8_t ascii, uint8_t scan) {
+  using platform::EventKind;
   if (ascii == 0 || ascii == 0xE0) return {EventKind::kKey, ExtendedCode(scan)};
   if (ascii >= 128) return {EventKind::kChar, ascii};
   return {EventKind::kKey, ascii};

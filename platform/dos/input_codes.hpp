@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/backend.hpp"
+#include "platform/platform.hpp"
 
 namespace dos {
 
@@ -13,7 +13,7 @@ namespace dos {
 // from 128 a typed character for line input, an extended key (AL 0 or E0h) 128 + its scan
 // code or, for the scan codes 128 to 140, scan code + 6. Extended keys with other scan codes
 // give code 0 (not reported), so that no key takes a mouse event's code.
-platform::backend::InputEvent KeyEvent(uint8_t ascii, uint8_t scan);
+platform::InputEvent KeyEvent(uint8_t ascii, uint8_t scan);
 
 // The KeyCode of a mouse at (dx, dy) pixels from the middle, 8 to a character cell: one row up,
 // three down, three columns left or five right is a move; 0 when it is none.

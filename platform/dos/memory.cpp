@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "platform/dos/bios.hpp"
-#include "platform/system.hpp"
+#include "platform/platform.hpp"
 
 extern "C" {
 // Set by the linker script: where the heap starts and how much stack it leaves below 64 KB.

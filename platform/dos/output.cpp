@@ -1,5 +1,6 @@
-// platform/dos/output.cpp - standard output on DOS: handle 1, code page 437 as it stands.
-#include "platform/output.hpp"
+// platform/dos/output.cpp - standard output on DOS: handle 1, code page 437 as it stands, lines
+// ended with CR LF.
+#include "platform/platform.hpp"
 
 #include "platform/dos/bios.hpp"
 
@@ -28,18 +29,26 @@ bool StandardOutputIsScreen() {
   return (r.dx & kDevice) != 0 && (r.dx & kConsoleOutput) != 0;
 }
 
+// A DOS text ends its lines with CR LF: each LF of the core's text goes out as the pair.
 int WriteStandardOutput(const uint8_t* bytes, uint32_t count) {
+  static const uint8_t kLineEnd[2] = {'\r', '\n'};
   while (count > 0) {
-    const uint32_t n = count < 0x8000 ? count : 0x8000;
+    uint32_t n = 0;
+    while (n < count && n < 0x8000 && bytes[n] != '\n')
+      ++n;
+    const bool line_end = n == 0;
+    const uint8_t* from = line_end ? kLineEnd : bytes;
+    const uint32_t length = line_end ? 2 : n;
     dos::Regs r;
     r.ax = 0x4000;
     r.bx = 1;
-    r.cx = n;
-    r.dx = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(bytes));
+    r.cx = length;
+    r.dx = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(from));
     dos::Interrupt<0x21>(r);
     if (r.carry) return dos::Ax(r);
     // DOS reports a full disk as a short write.
-    if (dos::Ax(r) < n) return kDiskFull;
+    if (dos::Ax(r) < length) return kDiskFull;
+    if (line_end) n = 1;
     bytes += n;
     count -= n;
   }

@@ -2,7 +2,7 @@
 //
 // The bytes go out one at a time, each with the BIOS's status after it: a time-out, an I/O
 // error or the end of the paper ends the job with that reason.
-#include "platform/printer.hpp"
+#include "platform/platform.hpp"
 
 #include "platform/dos/bios.hpp"
 
@@ -60,8 +60,6 @@ int SendToPrinter(const uint8_t* bytes, uint32_t count) {
 int FinishPrintJob() {
   return 0;
 }
-
-void AbandonPrintJob() {}
 
 const char* PrinterError() {
   return error_;

@@ -4,25 +4,22 @@
 // directory, two bytes each (kind, code); before each wait for an event the video buffer and
 // the cursor are appended to FRAMES.BIN. When the events run out the program ends with
 // kScriptEndExit. The formats are those of docs/dos-testing.md.
-#include "kit/screen.hpp"
-#include "platform/backend.hpp"
 #include "platform/dos/bios.hpp"
 #include "platform/dos/dos.hpp"
-#include "platform/files.hpp"
-#include "platform/system.hpp"
+#include "platform/platform.hpp"
 
 namespace {
 
-using platform::backend::EventKind;
-using platform::backend::InputEvent;
+using platform::EventKind;
+using platform::InputEvent;
 
 constexpr int kScriptEndExit = 254;
 constexpr uint8_t kKindKey = 0;
 constexpr uint8_t kKindChar = 1;
-constexpr uint8_t kTaken = 0xFF;  // an event KeyWaiting took away
+constexpr uint8_t kTaken = 0xFF;  // an event KeyEventWaiting took away
 constexpr uint16_t kScreenBytes = platform::kColumns * platform::kRows * 2;
 // The near data has room for a window of the key file only: the events from the next one on,
-// refilled as they are taken. KeyWaiting looks ahead as far as the window reaches.
+// refilled as they are taken. KeyEventWaiting looks ahead as far as the window reaches.
 constexpr int kWindowEvents = 256;
 constexpr uint16_t kFramePiece = 400;
 
@@ -88,9 +85,9 @@ bool IsMouseMove(int i) {
 
 }  // namespace
 
-namespace platform::backend {
+namespace platform {
 
-bool MousePresent() {
+bool MouseInstalled() {
   return true;
 }
 
@@ -108,7 +105,7 @@ InputEvent WaitEvent() {
   platform::ExitProgram(kScriptEndExit);
 }
 
-bool KeyWaiting() {
+bool KeyEventWaiting() {
   OpenScript();
   Refill();
   for (int i = next_; i < events_; ++i) {
@@ -125,10 +122,10 @@ bool KeyWaiting() {
   return false;
 }
 
-uint8_t MouseButtons() {
+uint8_t MouseButtonsHeld() {
   return 0;
 }
 
-void ResetMouse() {}
+void RestartMouse() {}
 
-}  // namespace platform::backend
+}  // namespace platform

@@ -12,12 +12,14 @@ _start:
     mov %bx, %ds
     mov %bx, %es
     cld
-    // The loader does not clear the memory behind the file's data.
+    // The loader does not clear the memory behind the file's data; four bytes a step (the
+    // linker script aligns both ends to 4).
     mov $__bss_start, %di
     mov $__bss_end, %cx
     sub %di, %cx
-    xor %al, %al
-    rep stosb
+    shr $2, %cx
+    xor %eax, %eax
+    rep stosl
     mov %dx, dos_psp_segment
     movzwl %sp, %esp
     xor %ebp, %ebp

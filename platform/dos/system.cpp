@@ -1,9 +1,9 @@
 // platform/dos/system.cpp - the program's entry from the start-up code, its path and its exits.
-#include "platform/system.hpp"
+#include "kit/program_name.hpp"
+#include "platform/platform.hpp"
 
 #include "platform/dos/bios.hpp"
 #include "platform/dos/dos.hpp"
-#include "platform/files.hpp"
 
 int main(int argc, char** argv);
 extern "C" void dos_ignore_break();
@@ -135,9 +135,10 @@ void ExitProgram(int code) {
 }
 
 void FailProgram(int code, const char* file, const char* message) {
-  // The screen stays as it is: only the cursor comes back, and one line says why.
+  // The screen stays as it is: only the cursor comes back, and one line says why, on a line of
+  // its own (the cursor may stand anywhere on a screen the program drew).
   dos::RestoreScreen();
-  WriteText("\r\n");
+  if (dos::ScreenStarted()) WriteText("\r\n");
   WriteText(ProgramName());
   WriteText(": ");
   if (file != nullptr) {

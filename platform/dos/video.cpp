@@ -3,10 +3,11 @@
 // The core's cells have the layout of the video buffer (character, attribute), so showing
 // them is one copy of 4000 bytes to B800 (colour) or B000 (monochrome); the cursor is placed
 // and shaped through the BIOS.
+#include "kit/kit.hpp"
 #include "kit/screen.hpp"
-#include "platform/backend.hpp"
 #include "platform/dos/bios.hpp"
 #include "platform/dos/dos.hpp"
+#include "platform/platform.hpp"
 
 namespace {
 
@@ -17,6 +18,9 @@ constexpr uint16_t kHiddenCursor = 0x2000;
 constexpr uint16_t kColorUnderline = 0x0607;
 constexpr uint16_t kMonoUnderline = 0x0B0C;
 
+// Only a screen the program took over is given back: the text paths (--version, --help, an
+// unknown option, output to a file) never start it, and the display stays as they found it.
+bool started_ = false;
 bool color_ = true;
 uint16_t segment_ = 0xB800;
 uint16_t start_shape_ = kColorUnderline;
@@ -48,14 +52,19 @@ void ShowScreen() {
   Video(0x0100, 0, hidden ? kHiddenCursor : (color_ ? kColorUnderline : kMonoUnderline));
 }
 
+bool ScreenStarted() {
+  return started_;
+}
+
 void RestoreScreen() {
+  if (!started_) return;
   ShowScreen();
   Video(0x0100, 0, start_shape_ & ~kHiddenCursor);
 }
 
 }  // namespace dos
 
-namespace platform::backend {
+namespace platform {
 
 uint8_t StartScreen() {
   uint8_t mode = dos::Al(Video(0x0F00));
@@ -67,6 +76,7 @@ uint8_t StartScreen() {
   color_ = mode != kMonochromeMode;
   segment_ = color_ ? 0xB800 : 0xB000;
   start_shape_ = static_cast<uint16_t>(Video(0x0300).cx);
+  started_ = true;
   // The screen as the program found it stays until the program first clears it.
   dos::CopyFromSegment(segment_, 0, &platform::CellAt(1, 1),
                        platform::kColumns * platform::kRows * 2);
@@ -76,7 +86,7 @@ uint8_t StartScreen() {
   return dos::Ah(Video(0x0800));
 }
 
-bool ColorDisplay() {
+bool DisplayHasColor() {
   return color_;
 }
 
@@ -87,4 +97,4 @@ void Present() {
   dos::ShowScreen();
 }
 
-}  // namespace platform::backend
+}  // namespace platform

@@ -15,12 +15,11 @@
 #include "format/cp437.hpp"
 #include "kit/console.hpp"
 #include "kit/escape.hpp"
+#include "kit/kit.hpp"
+#include "kit/program_name.hpp"
 #include "kit/screen.hpp"
-#include "platform/backend.hpp"
-#include "platform/output.hpp"
-#include "platform/posix/files.hpp"
-#include "platform/printer.hpp"
-#include "platform/system.hpp"
+#include "platform/headless/faults.hpp"
+#include "platform/platform.hpp"
 
 namespace headless {
 
@@ -29,7 +28,7 @@ namespace {
 struct Event {
   uint64_t at_ms;
   bool is_buttons;  // a change of the held buttons rather than an event GetKey reads
-  platform::backend::InputEvent event;
+  platform::InputEvent event;
   uint8_t buttons;
 };
 
@@ -112,8 +111,8 @@ int WriteFault() {
   return 0;
 }
 
-bool IsMouseMove(const platform::backend::InputEvent& e) {
-  return e.kind == platform::backend::EventKind::kKey && e.code >= platform::key::kMouseUp &&
+bool IsMouseMove(const platform::InputEvent& e) {
+  return e.kind == platform::EventKind::kKey && e.code >= platform::key::kMouseUp &&
          e.code <= platform::key::kMouseRight;
 }
 
@@ -191,12 +190,12 @@ void SetOutputEncoding(platform::TextEncoding encoding) {
 }
 
 void PushKey(platform::KeyCode key, uint64_t at_ms) {
-  Event e{at_ms, false, {platform::backend::EventKind::kKey, key}, 0};
+  Event e{at_ms, false, {platform::EventKind::kKey, key}, 0};
   S().script.push_back(e);
 }
 
 void PushChar(uint8_t c, uint64_t at_ms) {
-  S().script.push_back(Event{at_ms, false, {platform::backend::EventKind::kChar, c}, 0});
+  S().script.push_back(Event{at_ms, false, {platform::EventKind::kChar, c}, 0});
 }
 
 void PushKeys(const std::vector<platform::KeyCode>& keys) {
@@ -206,11 +205,7 @@ void PushKeys(const std::vector<platform::KeyCode>& keys) {
 
 void TypeLine(const std::string& cp437_text) {
   for (unsigned char c : cp437_text) {
-    Event e{
-        0,
-        false,
-        {c >= 128 ? platform::backend::EventKind::kChar : platform::backend::EventKind::kKey, c},
-        0};
+    Event e{0, false, {c >= 128 ? platform::EventKind::kChar : platform::EventKind::kKey, c}, 0};
     S().script.push_back(e);
   }
   PushKey(platform::key::kEnter);
@@ -348,15 +343,15 @@ std::string Dump() {
 }  // namespace headless
 
 // --- The backend seam.
-namespace platform::backend {
+namespace platform {
 
 uint8_t StartScreen() {
   return headless::S().start_attr;
 }
-bool ColorDisplay() {
+bool DisplayHasColor() {
   return headless::S().color;
 }
-bool MousePresent() {
+bool MouseInstalled() {
   return headless::S().mouse;
 }
 void HintScroll(int rows) {
@@ -396,7 +391,7 @@ InputEvent WaitEvent() {
   }
 }
 
-bool KeyWaiting() {
+bool KeyEventWaiting() {
   auto& s = headless::S();
   headless::ApplyButtons();
   for (auto it = s.script.begin(); it != s.script.end();) {
@@ -410,7 +405,7 @@ bool KeyWaiting() {
       continue;
     }
     // A character that only line input takes would not end a GetKey, so it is no key here.
-    if (it->event.kind != platform::backend::EventKind::kKey || it->event.code == 0) {
+    if (it->event.kind != platform::EventKind::kKey || it->event.code == 0) {
       ++it;
       continue;
     }
@@ -419,21 +414,21 @@ bool KeyWaiting() {
   return false;
 }
 
-uint8_t MouseButtons() {
+uint8_t MouseButtonsHeld() {
   headless::ApplyButtons();
   return headless::S().buttons;
 }
 
-void ResetMouse() {
+void RestartMouse() {
   ++headless::S().mouse_resets;
 }
 
-void Delay(int32_t milliseconds) {
+void Sleep(int32_t milliseconds) {
   if (milliseconds > 0) headless::S().now_ms += static_cast<uint64_t>(milliseconds);
   headless::ApplyButtons();
 }
 
-}  // namespace platform::backend
+}  // namespace platform
 
 // --- Memory, the program's path and its ways out.
 namespace platform {
@@ -510,9 +505,6 @@ int FinishPrintJob() {
   return 0;
 }
 
-void AbandonPrintJob() {
-  headless::S().job_open = false;
-}
 const char* PrinterError() {
   return headless::S().printer_error.c_str();
 }

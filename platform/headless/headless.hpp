@@ -1,8 +1,9 @@
-// platform/headless/headless.hpp - the test double behind the platform interface.
+// platform/headless/headless.hpp - the test double behind the seam (platform/platform.hpp).
 //
-// A virtual screen (the cells of screen.hpp), input from a script, a virtual clock that Delay
-// advances without sleeping, a captured printer, a settable largest free block and faults on
-// demand. Tests drive the real core code through it.
+// A virtual screen (the cells of the video memory, kit/screen.hpp), input from a script, a
+// virtual clock that Sleep advances without sleeping, a captured printer, a settable largest free
+// block and faults on demand (platform/headless/faults.hpp reaches into the POSIX files for
+// them). Tests drive the real core code through it.
 #pragma once
 
 #include <cstdint>
@@ -10,8 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/kit.hpp"
-#include "platform/output.hpp"
+#include "platform/platform.hpp"
 
 namespace headless {
 

@@ -1,7 +1,7 @@
 // platform/linux/input.cpp - keys and the mouse from the terminal's raw bytes, and the waits.
 //
 // Bytes are read from standard input whenever anything waits or asks (so that the buttons held
-// are known during a Delay), decoded at once and queued. Every wait blocks in poll() on the
+// are known during a Sleep), decoded at once and queued. Every wait blocks in poll() on the
 // terminal and the signal pipe, with a timeout only while an escape sequence may still be
 // completing or a held button is due to repeat.
 #include <poll.h>
@@ -10,9 +10,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/backend.hpp"
 #include "platform/linux/input_decoder.hpp"
 #include "platform/linux/terminal.hpp"
+#include "platform/platform.hpp"
 
 namespace platform::terminal {
 
@@ -162,12 +162,11 @@ int Timeout(uint64_t now, int64_t limit) {
   return timeout > 1000000 ? 1000000 : static_cast<int>(timeout);
 }
 
-bool TakeKey(backend::InputEvent* event) {
+bool TakeKey(InputEvent* event) {
   for (size_t i = 0; i < input_.queue.size(); ++i) {
     const TerminalInput& queued = input_.queue[i];
     if (queued.kind == InputKind::kMouse) continue;
-    event->kind =
-        queued.kind == InputKind::kChar ? backend::EventKind::kChar : backend::EventKind::kKey;
+    event->kind = queued.kind == InputKind::kChar ? EventKind::kChar : EventKind::kKey;
     event->code = queued.code;
     input_.queue.erase(i);
     return true;
@@ -185,7 +184,7 @@ void Refresh() {
 
 }  // namespace platform::terminal
 
-namespace platform::backend {
+namespace platform {
 
 using namespace platform::terminal;
 
@@ -214,7 +213,7 @@ InputEvent WaitEvent() {
   }
 }
 
-bool KeyWaiting() {
+bool KeyEventWaiting() {
   Refresh();
   // Only what GetKey would return at once counts: a typed character beyond ASCII is left to
   // line input, and reporting it would make a timed wait block on the next key.
@@ -223,19 +222,19 @@ bool KeyWaiting() {
   return false;
 }
 
-uint8_t MouseButtons() {
+uint8_t MouseButtonsHeld() {
   Refresh();
   return input_.buttons;
 }
 
-void ResetMouse() {
+void RestartMouse() {
   Refresh();
   input_.queue.Filter([](const TerminalInput& queued) { return queued.kind != InputKind::kMouse; });
   input_.tracker.Reset();
   input_.buttons = 0;
 }
 
-void Delay(int32_t milliseconds) {
+void Sleep(int32_t milliseconds) {
   const uint64_t end = NowMs() + static_cast<uint64_t>(milliseconds > 0 ? milliseconds : 0);
   for (;;) {
     HandleSignals();
@@ -245,4 +244,4 @@ void Delay(int32_t milliseconds) {
   }
 }
 
-}  // namespace platform::backend
+}  // namespace platform

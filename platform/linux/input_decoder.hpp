@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "kit/kit.hpp"
+#include "platform/platform.hpp"
 
 namespace platform::terminal {
 

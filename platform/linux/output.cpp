@@ -4,7 +4,7 @@
 // Linux tools read UTF-8, so whatever the program writes beside the screen is UTF-8.
 // Standard output goes through the C library's buffer: the text of a long document is written
 // in large pieces, and the last piece leaves at FlushStandardOutput.
-#include "platform/output.hpp"
+#include "platform/platform.hpp"
 
 #include <unistd.h>
 

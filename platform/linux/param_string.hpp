@@ -3,9 +3,10 @@
 // interpreter.
 //
 // Nearly every terminal's strings of this kind are literal text around %i, %p1%d and %p2%d. The
-// screen writer weighs a cursor move for almost every cell it writes; through tiparm each costs
-// thousands of instructions, here a few dozen. A string that uses any more of the language is
-// refused, and its caller goes on using tiparm.
+// screen writer weighs a cursor move for almost every cell it writes; the general interpreter
+// (TerminfoExpand) runs through the whole string each time, this takes a few dozen instructions.
+// A string that uses any more of the language is refused, and its caller goes on using
+// TerminfoExpand.
 #pragma once
 
 #include <cstddef>
@@ -21,8 +22,8 @@ class ParamString {
   // False, and Expand not to be used, when capability is null or not of the plain kind.
   bool Compile(const char* capability);
   bool compiled() const { return pieces_ > 0; }
-  // The string with a and b put in, as tiparm gives it; out holds kMaxLength + 1 bytes. Returns
-  // the length (the text is also ended by a 0).
+  // The string with a and b put in, as TerminfoExpand gives it; out holds kMaxLength + 1 bytes.
+  // Returns the length (the text is also ended by a 0).
   size_t Expand(int a, int b, char* out) const;
   // The length Expand would give, without writing anything.
   size_t Length(int a, int b) const;

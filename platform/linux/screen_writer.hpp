@@ -10,14 +10,14 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "kit/screen.hpp"
 #include "platform/linux/colors.hpp"
 #include "platform/linux/param_string.hpp"
+#include "platform/platform.hpp"
 
 namespace platform::terminal {
 
 // The terminal's control strings, null where its description has none; the parameterised ones
-// are expanded with tiparm.
+// are expanded with TerminfoExpand (or ParamString, for the plain ones).
 struct TerminalStrings {
   const char* cup = nullptr;    // cursor address
   const char* home = nullptr;   // cursor to the top left

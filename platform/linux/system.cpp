@@ -3,7 +3,8 @@
 //
 // Every way out gives the terminal back first, so that an error message lands on a usable
 // screen and the shell's prompt works.
-#include "platform/system.hpp"
+#include "kit/program_name.hpp"
+#include "platform/platform.hpp"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -25,7 +26,6 @@
 #endif
 
 #include "kit/escape.hpp"
-#include "platform/backend.hpp"
 #include "platform/linux/terminal.hpp"
 
 namespace platform {
@@ -184,7 +184,7 @@ const char* TargetName() {
 void ExitProgram(int code) {
   // The program's last screen (cleared, in the start-up colours) is shown before the terminal
   // is given back: a terminal without an alternate screen keeps it.
-  backend::Present();
+  Present();
   terminal::RestoreTerminal();
   std::exit(code);
 }

@@ -8,7 +8,6 @@
 #include "platform/linux/terminal.hpp"
 
 #include <fcntl.h>
-#include <langinfo.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/syscall.h>
@@ -17,19 +16,17 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cwchar>
 #include <initializer_list>
 
 #include "format/cp437.hpp"
 #include "kit/screen.hpp"
-#include "platform/backend.hpp"
+#include "platform/linux/locale.hpp"
 #include "platform/linux/screen_writer.hpp"
 #include "platform/linux/terminfo.hpp"
-#include "platform/system.hpp"
+#include "platform/platform.hpp"
 
 namespace platform::terminal {
 
@@ -289,18 +286,6 @@ void PrepareEmergencyReset() {
   }
 }
 
-// The glyphs are written in UTF-8; an unset or non-UTF-8 locale falls
-// back to one that every C library of today has.
-void SetUpLocale() {
-  std::setlocale(LC_CTYPE, "");
-  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0) return;
-  for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8"}) {
-    if (std::setlocale(LC_CTYPE, name) != nullptr &&
-        std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0)
-      return;
-  }
-}
-
 bool MouseCapable() {
   const char* kmous = TerminfoString("kmous");
   if (kmous != nullptr && kmous[0] != 0) return true;
@@ -311,16 +296,17 @@ bool MouseCapable() {
   return false;
 }
 
+// The glyphs in UTF-8 (encoded here, not by the C library) where the terminal takes it, else
+// the ASCII ones as they are and "?" for the rest.
 void PrepareGlyphs() {
-  const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  const bool utf8 = LocaleTakesUtf8(CharacterLocale());
   for (int b = 0; b < 256; ++b) {
     char* glyph = session_.glyph[b];
-    const wchar_t wide = static_cast<wchar_t>(Cp437ToUnicode(static_cast<uint8_t>(b)));
-    // A glyph the terminal's character set cannot show in one cell would shift the row.
-    if (utf8 && wcwidth(wide) == 1) {
+    const uint32_t code = Cp437ToUnicode(static_cast<uint8_t>(b));
+    if (utf8) {
       glyph[Cp437ToUtf8(static_cast<uint8_t>(b), glyph)] = 0;
     } else {
-      glyph[0] = wide >= 0x20 && wide < 0x7F ? static_cast<char>(wide) : '?';
+      glyph[0] = code >= 0x20 && code < 0x7F ? static_cast<char>(code) : '?';
       glyph[1] = 0;
     }
   }
@@ -362,7 +348,7 @@ void Resume() {
   ApplyProgramModes();
   TakeSize();
   session_.repaint = true;
-  backend::Present();
+  Present();
 }
 
 void Suspend() {
@@ -429,7 +415,7 @@ void HandleSignals() {
     if (session_.active) {
       TakeSize();
       session_.repaint = true;
-      backend::Present();
+      Present();
     }
   }
 }
@@ -450,13 +436,9 @@ void RestoreTerminal() {
   session_.repaint = true;
 }
 
-bool MouseReporting() {
-  return session_.mouse;
-}
-
 }  // namespace platform::terminal
 
-namespace platform::backend {
+namespace platform {
 
 using platform::terminal::session_;
 
@@ -464,7 +446,6 @@ uint8_t StartScreen() {
   if (session_.started) return 0x07;
   if (!isatty(STDIN_FILENO)) FailProgram(ENOTTY, "standard input", "not a terminal");
   if (!isatty(STDOUT_FILENO)) FailProgram(ENOTTY, "standard output", "not a terminal");
-  terminal::SetUpLocale();
   if (tcgetattr(STDIN_FILENO, &session_.original) != 0)
     FailProgram(errno, "standard input", nullptr);
   terminal::InstallHandlers();
@@ -519,11 +500,11 @@ uint8_t StartScreen() {
   return 0x07;
 }
 
-bool ColorDisplay() {
+bool DisplayHasColor() {
   return session_.colors >= 8;
 }
 
-bool MousePresent() {
+bool MouseInstalled() {
   return session_.mouse;
 }
 
@@ -563,4 +544,4 @@ void Present() {
   session_.shown_cursor = cursor;
 }
 
-}  // namespace platform::backend
+}  // namespace platform

@@ -21,6 +21,4 @@ void HandleSignals();
 // left, the modes it had at start. Does nothing when the terminal was never taken or is back.
 void RestoreTerminal();
 
-bool MouseReporting();
-
 }  // namespace platform::terminal

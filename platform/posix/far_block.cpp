@@ -1,8 +1,7 @@
 // platform/posix/far_block.cpp - far blocks where all memory is one flat heap: plain blocks.
 #include <string.h>
 
-#include "platform/files.hpp"
-#include "platform/system.hpp"
+#include "platform/platform.hpp"
 
 namespace platform {
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -181,6 +182,13 @@ TEST_F(SelfdocTest, BuildRefusals) {
       big.push_back(static_cast<char>(33 + i));
     big += "\n";
   }
+  // One line more than the 249 sections left for the first of two inputs hold.
+  std::string too_long;
+  for (int i = 0; i < 249 * 790 + 1; ++i)
+    too_long += "x\n";
+  std::string lines_300;
+  for (int i = 1; i <= 300; ++i)
+    lines_300 += std::to_string(i) + "\n";
   const std::string bad = dir_ / "bad.txt";
   const BuildErrorCase cases[] = {
       {"a character code page 437 has not, with --strict",
@@ -200,18 +208,32 @@ TEST_F(SelfdocTest, BuildRefusals) {
       {"more than 790 lines with --no-split",
        many_lines.c_str(),
        {"--no-split"},
-       ":791:1: the section has more than 790 lines; at most 790 fit"},
+       ":791:1: the section has more than 790 lines; at most 790 fit (stored line 791 begins "
+       "here; without --no-split the text becomes several sections)\n"},
+      {"more lines than the sections left hold",
+       too_long.c_str(),
+       {},
+       ":196711:1: the text is too long even for 249 sections: at most 196710 lines fit (790 a "
+       "section, 250 sections a document); stored line 196711 begins here\n"},
+      {"more sections than are left",
+       lines_300.c_str(),
+       {"--split-lines", "1"},
+       ": note: 300 lines make 300 sections; --no-split refuses a text too long for one\n"
+       "selfdoc: " +
+           bad +
+           ": the text makes 300 sections, but only 249 of the 250 a document holds are left\n"},
       // Per line 15 symbols (! to /, the smallest of 81 equally frequent bytes) and 66 escapes
       // (65 characters and the line end): 213 nibbles. 469 lines make 99897; line 470 passes
       // 100000 nibbles with its 30th escaped character, in column 45.
       {"a block over 50000 bytes with --no-split",
        big.c_str(),
        {"--no-split"},
-       ":470:45: the section's compressed block passes 50000"},
+       ":470:45: the section's compressed block passes 50000 bytes here; split the text into "
+       "smaller sections\n"},
       {"a wide line with --no-wrap",
        "x\nxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx",
        {"--no-wrap"},
-       ":2:81: the line is 85 columns wide"},
+       ":2:81: the line is 85 columns wide; at most 80 fit (wrapping is off)\n"},
       {"a document title too long",
        "x",
        {"--title", std::string(61, 't')},
@@ -238,6 +260,78 @@ TEST_F(SelfdocTest, BuildRefusals) {
     EXPECT_EQ(r.err.rfind(expected_start, 0), 0u) << r.err;
     ExpectOnly({"stub", "intro.txt", "usage.txt", "bad.txt"});
   }
+}
+
+// Bytes a terminal would act on: controls but the line end, DEL, and C1 controls in UTF-8.
+bool HoldsTerminalCommands(const std::string& text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if ((b < 32 && b != '\n') || b == 127) return true;
+    if (b == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+        static_cast<unsigned char>(text[i + 1]) <= 0x9F)
+      return true;
+  }
+  return false;
+}
+
+struct ReplacedCase {
+  const char* name;
+  std::string character;  // in the text between "a" and "b"
+  const char* described;  // how the messages show it
+};
+
+// The summary of every build and the --strict listing show a replaced character escaped: the
+// terminal gets no command from it, and a zero byte cuts no line.
+TEST_F(SelfdocTest, ReplacedCharactersAreShownEscaped) {
+  const ReplacedCase cases[] = {
+      {"ESC", "\x1b", "U+001B <control-001B> (\\e)"},
+      {"BEL", "\x07", "U+0007 <control-0007> (\\x07)"},
+      {"DEL", "\x7f", "U+007F <control-007F> (\\x7f)"},
+      {"C1 CSI", "\xC2\x9B", "U+009B <control-009B> (\\u009b)"},
+      {"NUL", std::string(1, '\0'), "U+0000 <control-0000> (\\x00)"},
+  };
+  const std::string bad = dir_ / "bad.txt";
+  for (const ReplacedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(bad, "a" + c.character + "b\n");
+    Result summary = Build({"-o", dir_ / "doc", bad});
+    EXPECT_EQ(summary.code, 0) << summary.err;
+    EXPECT_EQ(summary.err, "selfdoc: " + bad +
+                               ": 1 character replaced by the closest code page 437 form: 1:2 " +
+                               c.described + " as \"?\" (--strict lists them all and refuses)\n");
+    EXPECT_FALSE(HoldsTerminalCommands(summary.err));
+    Result strict = Build({"-o", dir_ / "doc", "--strict", bad});
+    EXPECT_EQ(strict.code, authoring::kExitError);
+    EXPECT_EQ(strict.err, "selfdoc: " + bad +
+                              ": 1 character has no place in code page 437 (--strict refuses to "
+                              "replace them):\n  " +
+                              bad + ":1:2: " + c.described + "\n");
+    EXPECT_FALSE(HoldsTerminalCommands(strict.err));
+  }
+}
+
+// A line break in a name is the name's, not the message's: shown as an escape on one line.
+TEST_F(SelfdocTest, ALineBreakInANameStaysInItsMessage) {
+  Result r = Build({"-o", dir_ / "no\nsuch/doc", dir_ / "intro.txt"});
+  EXPECT_EQ(r.code, authoring::kExitError);
+  EXPECT_EQ(r.err, "selfdoc: " + dir_ / "no\\x0asuch/doc" +
+                       ": cannot be written: No such file or directory\n");
+  Result input = Build({"-o", dir_ / "doc", dir_ / "in\x1b[2J\nput.txt"});
+  EXPECT_EQ(input.code, authoring::kExitError);
+  EXPECT_EQ(std::count(input.err.begin(), input.err.end(), '\n'), 1) << input.err;
+  EXPECT_NE(input.err.find("in\\e[2J\\x0aput.txt"), std::string::npos) << input.err;
+  EXPECT_FALSE(HoldsTerminalCommands(input.err));
+}
+
+TEST_F(SelfdocTest, MoreInputFilesThanADocumentHolds) {
+  std::vector<std::string> args = {"-o", dir_ / "doc"};
+  for (int i = 0; i < 251; ++i)
+    args.push_back(dir_ / "intro.txt");
+  Result r = Build(args);
+  EXPECT_EQ(r.code, authoring::kExitError);
+  EXPECT_EQ(r.err, "selfdoc: 251 input files; a document holds at most 250 sections\n");
+  args.pop_back();
+  EXPECT_EQ(Build(args).code, 0);
 }
 
 TEST_F(SelfdocTest, AFailedBuildKeepsTheOldFile) {

@@ -55,7 +55,9 @@ TEST(EncodeSection, TooManyLinesNamesLine791) {
     authoring::EncodeSection(Numbered(texts), "t.txt");
     ADD_FAILURE() << "accepted";
   } catch (const authoring::Error& e) {
-    EXPECT_EQ(std::string(e.what()).rfind("t.txt:791:1: ", 0), 0u) << e.what();
+    EXPECT_EQ(std::string(e.what()),
+              "t.txt:791:1: the section has 791 lines; at most 790 fit (stored line 791 begins "
+              "here)");
   }
   EXPECT_NO_THROW(authoring::EncodeSection(Numbered(std::vector<std::string>(790, "x")), "t.txt"));
 }
@@ -72,7 +74,10 @@ TEST(EncodeSection, BlockOver50000Bytes) {
   } catch (const authoring::Error& e) {
     std::string what = e.what();
     EXPECT_EQ(what.rfind("big.txt:", 0), 0u) << what;
-    EXPECT_NE(what.find("50000"), std::string::npos) << what;
+    EXPECT_NE(what.find(": the section's compressed block passes 50000 bytes here; split the text "
+                        "into smaller sections"),
+              std::string::npos)
+        << what;
   }
 }
 

@@ -15,11 +15,11 @@ struct UsageCase {
 
 TEST(SelfdocUsage, AWrongCommandLineSaysWhatIsWrong) {
   const UsageCase cases[] = {
-      {{"bogus"}, "selfdoc: 'bogus' is not a command (build, inspect, extract, verify)"},
+      {{"bogus"}, "selfdoc: 'bogus' is not a command (build, inspect, extract, verify, preview)"},
       {{"build", "-o", "x"},
        "selfdoc: build: no input files (give FILE... or a manifest that names them)"},
       {{"\x1b[2Jbogus"},
-       "selfdoc: '\\e[2Jbogus' is not a command (build, inspect, extract, verify)"},
+       "selfdoc: '\\e[2Jbogus' is not a command (build, inspect, extract, verify, preview)"},
   };
   for (const UsageCase& c : cases) {
     SCOPED_TRACE(c.args[0]);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,94 @@ TEST(NibbleDecoder, AWorkingLineKeeps255Characters) {
   Result r = DecodeInPieces(block, {});
   ASSERT_EQ(r.lines.size(), 1u);
   EXPECT_EQ(r.lines[0], std::string(255, 'a'));
+}
+
+// The rules one nibble at a time, as the format gives them: what the decoder, which takes whole
+// bytes where it can, must agree with.
+Result ReferenceDecode(const std::vector<uint8_t>& block, const uint8_t* symbols) {
+  Result r;
+  std::string line;
+  int escape = 0;  // 1: after the escape nibble, 2: after the literal's high half too
+  int high = 0;
+  for (size_t i = 0; i < 2 * block.size(); ++i) {
+    const int n = i % 2 == 0 ? block[i / 2] >> 4 : block[i / 2] & 0x0F;
+    int c;
+    if (escape == 1) {
+      high = n;
+      escape = 2;
+      continue;
+    }
+    if (escape == 2) {
+      c = high * 16 + n;
+      escape = 0;
+    } else if (n == 15) {
+      escape = 1;
+      continue;
+    } else {
+      c = symbols[n];
+    }
+    if (c == 234) {
+      r.lines.push_back(line);
+      line.clear();
+    } else if (line.size() < 255) {
+      line.push_back(static_cast<char>(c));
+    }
+  }
+  r.unfinished = !line.empty() || escape == 2;
+  return r;
+}
+
+TEST(NibbleDecoder, AgreesWithTheRulesNibbleByNibble) {
+  // Blocks thick with escapes in both halves of a byte, line ends from the table and as
+  // literals, long lines, and tables that hold the line end or the escape's byte; each fed
+  // whole and in random pieces.
+  const uint8_t with_end[15] = {' ',  'e', 234, 't', 'a', 0xFF, 'o', 'n',
+                                0x0F, 'i', 's', 'h', 'r', 'd',  0xF0};
+  std::mt19937 random(23);
+  for (int round = 0; round < 400; ++round) {
+    SCOPED_TRACE(round);
+    const uint8_t* symbols = round % 2 == 0 ? kSpaceAToN : with_end;
+    std::vector<uint8_t> block(random() % 700);
+    const int escapes = static_cast<int>(random() % 4);  // how often a byte is drawn from 0xF.
+    const bool long_lines = round % 7 == 0;
+    for (uint8_t& b : block) {
+      const int pick = static_cast<int>(random() % 16);
+      if (pick < escapes * 3) {
+        b = static_cast<uint8_t>(random() % 2 == 0 ? 0xF0 | (random() % 16)
+                                                   : (random() % 16) << 4 | 0x0F);
+      } else if (pick == 15 && !long_lines) {
+        b = random() % 2 == 0 ? 0xEA : 0xAE;  // a literal line end in either alignment
+      } else {
+        b = static_cast<uint8_t>(random() % 256);
+      }
+    }
+    const Result expected = ReferenceDecode(block, symbols);
+    std::vector<size_t> pieces;
+    for (size_t at = 0; at < block.size();) {
+      const size_t n = 1 + random() % 40;
+      pieces.push_back(n);
+      at += n;
+    }
+    for (const std::vector<size_t>& cut : {std::vector<size_t>{}, pieces}) {
+      decode::NibbleDecoder d;
+      decode::StartDecoding(&d, symbols);
+      Result got;
+      size_t at = 0;
+      std::vector<size_t> sizes = cut;
+      sizes.push_back(block.size());
+      for (size_t size : sizes) {
+        const size_t n = std::min(size, block.size() - at);
+        decode::FeedBlock(&d, block.data() + at, static_cast<uint32_t>(n));
+        at += n;
+        while (decode::DecodeLine(&d))
+          got.lines.emplace_back(reinterpret_cast<const char*>(d.CurrentLine.chars),
+                                 d.CurrentLine.length);
+      }
+      got.unfinished = decode::Unfinished(d);
+      EXPECT_EQ(got.lines, expected.lines);
+      EXPECT_EQ(got.unfinished, expected.unfinished);
+    }
+  }
 }
 
 }  // namespace

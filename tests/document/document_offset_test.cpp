@@ -27,7 +27,7 @@ uint32_t StampIn(const std::vector<uint8_t>& file, int* markers) {
   *markers = 0;
   uint32_t value = 0;
   for (size_t at = 0; at + format::kDocumentOffsetStampSize <= file.size(); ++at) {
-    if (std::memcmp(file.data() + at, startup::kDocumentOffsetMarker,
+    if (std::memcmp(file.data() + at, format::kDocumentOffsetMarker,
                     format::kDocumentOffsetMarkerSize) != 0)
       continue;
     ++*markers;

@@ -289,8 +289,9 @@ TEST_F(DocumentTest, DocumentsOutsideTheLimitsAreRefused) {
 
 TEST_F(DocumentTest, FailedOperationsEndTheProgramWithTheErrorsNumber) {
   Write(TwoSections(6, 1));
-  // Reads: 1 the count, 2 TablePosition, 3 the title, 4 to 8 the five bytes, 9 and 10 the records.
-  for (int nth : {1, 2, 3, 8, 10}) {
+  // Reads: 1 the count, 2 TablePosition, 3 the title, 4 to 8 the five bytes, 9 the records (one
+  // read for the whole table).
+  for (int nth : {1, 2, 3, 8, 9}) {
     SCOPED_TRACE(nth);
     headless::FailReadAt(nth, EIO);
     EXPECT_EQ(Open(), EIO);

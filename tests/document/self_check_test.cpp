@@ -16,6 +16,7 @@
 
 #include "format/format.hpp"
 #include "kit/console.hpp"
+#include "kit/kit.hpp"
 #include "kit/screen.hpp"
 #include "platform/headless/headless.hpp"
 

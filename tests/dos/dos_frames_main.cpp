@@ -18,7 +18,7 @@
 #include "kit/screen.hpp"
 #include "menu/pick_list.hpp"
 #include "platform/headless/headless.hpp"
-#include "platform/system.hpp"
+#include "platform/platform.hpp"
 #include "startup/run_sequence.hpp"
 
 namespace {
@@ -33,7 +33,7 @@ std::vector<uint8_t> ReadAll(const char* path) {
 
 // The DocumentOffset stamped into the document's stub: the four bytes behind the marker.
 bool StampedOffset(const std::vector<uint8_t>& file, uint32_t* offset) {
-  const uint8_t* marker = startup::kDocumentOffsetMarker;
+  const uint8_t* marker = format::kDocumentOffsetMarker;
   for (size_t i = 0; i + 20 <= file.size(); ++i) {
     if (std::memcmp(file.data() + i, marker, 16) != 0) continue;
     *offset = uint32_t{file[i + 16]} | uint32_t{file[i + 17]} << 8 | uint32_t{file[i + 18]} << 16 |

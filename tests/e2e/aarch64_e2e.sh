@@ -7,24 +7,13 @@
 # qemu-aarch64-static or tmux.
 set -euo pipefail
 
-name=aarch64_e2e
-build=$(cd "${1:-build}" && pwd)
-here=$(cd "$(dirname "$0")" && pwd)
+source "$(dirname "$0")/tmux_harness.sh"
 tool="$build/selfdoc"
 stub="$build/selfdoc-viewer-aarch64"
-source "$here/tmux_harness.sh"
-for need in "$tool" "$stub"; do
-  [[ -x "$need" ]] || { echo "$name: skipped: $need is not built" >&2; exit 77; }
-done
-for need in tmux qemu-aarch64-static; do
-  [[ -n $(command -v "$need") ]] ||
-    { echo "$name: skipped: $need is not installed (scripts/install-deps.sh)" >&2; exit 77; }
-done
+skip_unless_built "$tool" "$stub"
+skip_unless_installed tmux qemu-aarch64-static
 qemu=$(command -v qemu-aarch64-static)
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/aarch64-e2e.XXXXXX")
-trap harness_cleanup EXIT
-on_failure() { show_screen e2e; }
+make_work
 
 cd "$work"
 for i in $(seq 1 100); do
@@ -38,14 +27,10 @@ printf 'Bravo line 1\nBravo line 2\n' >B.txt
 
 # Runs a document under the emulator in a fresh pane; its exit status lands in DOC.status.
 run() {
-  tmx kill-session -t e2e 2>"$work/kill.err" || true
-  rm -f "$work/$1.status"
-  open_pane e2e "sh -c '\"\$0\" ./$1; echo \$? >$1.status; sleep 60' '$qemu'" -c "$work"
+  close_pane e2e
+  open_pane_with_status e2e "$work/$1.status" "'$qemu' ./$1" -c "$work"
 }
-ended() {
-  wait_file "$work/$1.status" 20 || { fail "$1: the program did not end"; return; }
-  [[ "$(cat "$work/$1.status")" == 0 ]] || fail "$1: exit status $(cat "$work/$1.status")"
-}
+ended() { expect_status "$work/$1.status" 0 "$1"; }
 
 start_server
 

@@ -8,17 +8,11 @@
 # Usage: dos_e2e.sh BUILD_DIR [SOURCE_DIR]
 set -uo pipefail
 
-build=$(cd "${1:-build}" && pwd)
-here=$(cd "$(dirname "$0")" && pwd)
-if ! command -v dosbox >/dev/null; then
-  echo "dos_e2e: skipped: dosbox is not installed (scripts/install-deps.sh installs it)" >&2
-  exit 77
-fi
+source "$(dirname "$0")/tmux_harness.sh"
+command -v dosbox >/dev/null ||
+  skip "dosbox is not installed (scripts/install-deps.sh installs it)"
 for program in "$build/selfdoc" "$build/selfdoc-dos.exe" "$build/selfdoc-dos-test.exe" \
   "$build/tests/dos_frames"; do
-  if [[ ! -e "$program" ]]; then
-    echo "dos_e2e: skipped: $program is not built" >&2
-    exit 77
-  fi
+  [[ -e "$program" ]] || skip "$program is not built"
 done
-exec python3 "$here/dos_frames.py" "$build" "${2:-$here/../..}"
+exec python3 "$here/dos_frames.py" "$build" "$source_dir"

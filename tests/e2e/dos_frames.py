@@ -17,6 +17,11 @@ import time
 
 FRAME = 4004
 SCRIPT_END = 254
+USAGE_EXIT = 2
+# The one line the batch file writes before a program whose display is checked afterwards.
+MARKER = "MARKER BEFORE THE PROGRAM"
+# The free memory the README says the DOS program needs.
+NEEDED_KB = 210
 
 # Key codes as the viewer gets them.
 ENTER, ESC, F1, ALT_D = 13, 27, 187, 160
@@ -87,27 +92,34 @@ class Runner:
         return path
 
     def run_dosbox(self, document, script, name="MANUAL.EXE", timeout=120, mono=False,
-                   typed=None, short_memory=False, command=None):
-        """typed: (character, scan code) pairs put into the BIOS keyboard buffer first."""
+                   typed=None, short_memory=False, command=None, free_kb=None, snap=False):
+        """typed: (character, scan code) pairs put into the BIOS keyboard buffer first;
+        short_memory or free_kb: EATMEM.COM leaves 100 KB or that many free; snap: the batch
+        file echoes nothing but MARKER before the program, and SNAP.COM writes the display the
+        program left to SCREEN.BIN."""
         drive = tempfile.mkdtemp(dir=self.work, prefix="c.")
         shutil.copy(document, os.path.join(drive, name))
         with open(os.path.join(drive, "KEYS.BIN"), "wb") as f:
             f.write(script)
-        bat = []
+        bat = ["@ECHO OFF", "CLS", "ECHO " + MARKER] if snap else []
         if typed is not None:
             shutil.copy(os.path.join(self.build, "dos", "STUFF.COM"), drive)
             with open(os.path.join(drive, "STUFF.BIN"), "wb") as f:
                 f.write(bytes(b for pair in typed for b in pair))
             bat.append("STUFF.COM")
-        if short_memory:
+        if short_memory or free_kb is not None:
             shutil.copy(os.path.join(self.build, "dos", "EATMEM.COM"), drive)
-            bat.append("EATMEM.COM")
+            bat.append("EATMEM.COM" + ("" if free_kb is None else " %d" % free_kb))
         # ERRORLEVEL n holds for every code from n on, so the codes are tried from the top.
         bat += [command or name]
         bat += ["IF ERRORLEVEL %d GOTO E%d" % (i, i) for i in range(255, -1, -1)]
         for i in range(256):
             bat += [":E%d" % i, "ECHO %d>EXITCODE.TXT" % i, "GOTO END"]
-        bat += [":END", "EXIT"]
+        bat += [":END"]
+        if snap:
+            shutil.copy(os.path.join(self.build, "dos", "SNAP.COM"), drive)
+            bat.append("SNAP.COM")
+        bat += ["EXIT"]
         with open(os.path.join(drive, "RUN.BAT"), "w", newline="") as f:
             f.write("\r\n".join(bat) + "\r\n")
         conf = os.path.join(self.work, "dosbox.conf")
@@ -232,6 +244,119 @@ def cut_short(document, stub, keep):
     data[n - 4:] = total.to_bytes(4, "little")
     with open(document, "wb") as f:
         f.write(data)
+
+
+def screen_rows(frame):
+    return [row_text(frame, row) for row in range(1, 26)]
+
+
+def check_left_readable(r, case, drive, expect_rows):
+    """The display after a text path: the marker line the batch file wrote before the program
+    still there, and under it the rows expected, all in the shell's own light grey on black
+    (the program left the screen alone, not its blank cells in black on black)."""
+    frame = read(os.path.join(drive, "SCREEN.BIN"))
+    if frame is None or len(frame) != FRAME:
+        r.fail(case, "SNAP.COM wrote no screen")
+        return
+    rows = screen_rows(frame)
+    marker = next((i for i, t in enumerate(rows) if t.startswith(MARKER)), None)
+    if marker is None:
+        r.fail(case, "the line written before the program is gone: %r" % rows[:3])
+        return
+    for k, expected in enumerate([MARKER] + expect_rows):
+        row = marker + k + 1
+        if row > 25 or expected not in rows[row - 1]:
+            r.fail(case, "row %d reads %r, not %r" % (row, rows[min(row, 25) - 1], expected))
+            continue
+        shown = [attr(frame, c, row) for c in range(1, len(rows[row - 1].rstrip()) + 1)]
+        if any(a != 0x07 for a in shown):
+            r.fail(case, "row %d is not light grey on black: %s" % (row, sorted(set(shown))))
+    if frame[4002] != 1:
+        r.fail(case, "the cursor is hidden")
+
+
+def check_last_line_readable(r, case, drive, text):
+    """The display after a text path longer than the screen: its last line there, in the
+    shell's light grey on black."""
+    frame = read(os.path.join(drive, "SCREEN.BIN"))
+    if frame is None or len(frame) != FRAME:
+        r.fail(case, "SNAP.COM wrote no screen")
+        return
+    rows = screen_rows(frame)
+    row = next((i + 1 for i, t in enumerate(rows) if text in t), None)
+    if row is None:
+        r.fail(case, "%r is not on the screen" % text)
+        return
+    shown = [attr(frame, c, row) for c in range(1, len(rows[row - 1].rstrip()) + 1)]
+    if any(a != 0x07 for a in shown):
+        r.fail(case, "row %d is not light grey on black: %s" % (row, sorted(set(shown))))
+
+
+def check_crlf(r, case, data, must_hold):
+    if not data or must_hold not in data:
+        r.fail(case, "the output does not hold %r: %r" % (must_hold, (data or b"")[:60]))
+    elif not data.endswith(b"\r\n") or b"\n" in data.replace(b"\r\n", b""):
+        r.fail(case, "not every line of the output ends with CR LF")
+
+
+def text_paths(r):
+    """--version, --help, --text, an unknown option and output to a file leave the display as
+    they found it, and end their lines with CR LF."""
+    three = r.doc("three.exe", [r.text("three.txt", ["First line", "Second line", "Third line"])],
+                  stub=None)
+    cases = [
+        ("--version", "MANUAL.EXE --version", 0, ["MANUAL.EXE: selfdoc viewer"]),
+        ("unknown option", "MANUAL.EXE --bogus", USAGE_EXIT,
+         ["MANUAL.EXE: unknown argument '--bogus'"]),
+        ("--text", "MANUAL.EXE --text", 0, ["First line", "Second line", "Third line"]),
+        # Longer than the screen: the marker scrolls away; the help's last line must be legible.
+        ("--help", "MANUAL.EXE --help", 0, None),
+        ("text to a file", "MANUAL.EXE > TEXT.OUT", 0, []),
+        ("--help to a file", "MANUAL.EXE --help > HELP.OUT", 0, []),
+        ("--version to a file", "MANUAL.EXE --version > VERSION.OUT", 0, []),
+    ]
+    for case, command, expect_code, rows in cases:
+        drive, code, _ = r.run_dosbox(three, b"", command=command, snap=True)
+        print("dos_e2e: %s: exit %s" % (case, code))
+        if code != expect_code:
+            r.fail(case, "exit code %s, not %d" % (code, expect_code))
+        if rows is None:
+            check_last_line_readable(r, case, drive, "show the viewer's version and target")
+        else:
+            check_left_readable(r, case, drive, rows)
+        if "TEXT.OUT" in command:
+            check_crlf(r, case, read(os.path.join(drive, "TEXT.OUT")),
+                       b"First line\r\nSecond line\r\nThird line\r\n")
+        if "HELP.OUT" in command:
+            check_crlf(r, case, read(os.path.join(drive, "HELP.OUT")), b"Usage: MANUAL.EXE")
+        if "VERSION.OUT" in command:
+            check_crlf(r, case, read(os.path.join(drive, "VERSION.OUT")), b"target dos")
+
+
+def memory_need(r, guide_texts):
+    """With memory enough to load the program but not for a section's block and its lines at
+    once, the reader gets the message box, not an error on the way; with enough, the text."""
+    def message(frames, _drive):
+        if len(frames) != 1 or "Insufficient Memory to Execute" not in row_text(frames[0], 19):
+            yield "no message of short memory on row 19"
+    one = r.doc("need1.exe", [guide_texts[0]])
+    menu = r.doc("need2.exe", guide_texts)
+    for free_kb in (160, 180, 198):
+        for case, document in (("one section", one), ("menu", menu)):
+            drive, code, _ = r.run_dosbox(document, keys(ENTER), free_kb=free_kb)
+            frames = frames_of(read(os.path.join(drive, "FRAMES.BIN")))
+            name = "%d KB free, %s" % (free_kb, case)
+            print("dos_e2e: %s: %d frames, exit %s" % (name, len(frames), code))
+            if code != 0:
+                r.fail(name, "exit code %s, not 0" % code)
+            for problem in message(frames, drive):
+                r.fail(name, problem)
+    # The figure the README gives: with that much free, the one-section text shows.
+    drive, code, _ = r.run_dosbox(one, b"", free_kb=NEEDED_KB)
+    frames = frames_of(read(os.path.join(drive, "FRAMES.BIN")))
+    print("dos_e2e: %d KB free: %d frames, exit %s" % (NEEDED_KB, len(frames), code))
+    if code != SCRIPT_END or len(frames) != 1 or not row_text(frames[0], 25).startswith(" Top="):
+        r.fail("%d KB free" % NEEDED_KB, "the text did not show (exit %s)" % code)
 
 
 def main():
@@ -373,6 +498,9 @@ def main():
     version = read(os.path.join(drive, "VERSION.OUT")) or b""
     if code != 0 or b"dos" not in version:
         r.fail("--version", "exit code %s, output %r" % (code, version[:80]))
+
+    text_paths(r)
+    memory_need(r, guide_texts)
 
     if r.failures == 0:
         shutil.rmtree(r.work)

@@ -10,16 +10,11 @@
 # Usage: hostile_e2e.sh BUILD_DIR [SOURCE_DIR]
 set -uo pipefail
 
-name=hostile_e2e
-build=$(cd "${1:-build}" && pwd)
-here=$(cd "$(dirname "$0")" && pwd)
-source "$here/tmux_harness.sh"
+source "$(dirname "$0")/tmux_harness.sh"
 skip_unless_installed tmux
 stub="$build/selfdoc-viewer"
 skip_unless_built "$stub" "$build/hostile_documents"
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/hostile-e2e.XXXXXX")
-trap harness_cleanup EXIT
+make_work
 start_server
 
 readonly kHint='Esc to Quit'
@@ -82,7 +77,7 @@ run_case() {
       fail "$label: unknown expectation $expect"
       ;;
   esac
-  tmx kill-session -t "$pane" >/dev/null 2>&1 || true
+  close_pane "$pane"
 }
 
 # Checks of single cases beyond their pattern.
@@ -117,10 +112,7 @@ check_case_screen() {
 
 case_number=0
 docs="$work/docs"
-if ! "$build/hostile_documents" cases "$stub" "$docs" >"$work/table"; then
-  echo "$name: the document generator failed" >&2
-  exit 1
-fi
+make_hostile_documents "$stub" "$docs" >"$work/table"
 while IFS=$'\t' read -r case_name expect detail; do
   run_case "$docs/$case_name" "$expect" "$detail"
 done <"$work/table"

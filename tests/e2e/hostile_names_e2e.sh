@@ -10,17 +10,12 @@
 # Usage: hostile_names_e2e.sh BUILD_DIR [SOURCE_DIR]
 set -uo pipefail
 
-name=hostile_names_e2e
-build=$(cd "${1:-build}" && pwd)
-here=$(cd "$(dirname "$0")" && pwd)
+source "$(dirname "$0")/tmux_harness.sh"
 stub="$build/selfdoc-viewer"
 tool="$build/selfdoc"
-source "$here/tmux_harness.sh"
 skip_unless_installed tmux python3
 skip_unless_built "$stub" "$tool" "$build/hostile_documents"
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/hostile-names-e2e.XXXXXX")
-trap harness_cleanup EXIT
+make_work
 hostile=$'\e]0;PWNED\a\e]52;c;UFdORUQ=\a\e[2J'
 shown='\e]0;PWNED\x07\e]52;c;UFdORUQ=\x07\e[2J'
 
@@ -89,7 +84,7 @@ done
 
 # The viewer under the hostile name, with a document that has no sections: one line naming its
 # own file.
-"$build/hostile_documents" cases "$stub" "$work/docs" >/dev/null || fail_stop "the document generator failed"
+make_hostile_documents "$stub" "$work/docs" >/dev/null
 cp "$work/docs/one-count-0" "$work/$hostile" && chmod +x "$work/$hostile"
 start_server
 run_in_pane viewer "$work/run" "$work/$hostile"
@@ -101,7 +96,7 @@ grep -qF -- "$shown: " "$work/run/err" || {
 }
 title=$(tmx display-message -p -t viewer '#{pane_title}')
 [[ $title != *PWNED* ]] || fail "the viewer's error set the terminal's title"
-tmx kill-session -t viewer >/dev/null 2>&1
+close_pane viewer
 
 # The viewer names itself by the name it was run as, escaped: its --version and --help.
 printf 'A document under a hostile name.\n' >"$work/named.txt"
@@ -127,7 +122,7 @@ for run in "build|build --stub $stub -o - $work/plain.txt" "extract|extract --ra
     "$work/run-$pane/err" || fail "$label: the message is $(cat -v "$work/run-$pane/err")"
   title=$(tmx display-message -p -t "$pane" '#{pane_title}')
   [[ $title != *HACKED* ]] || fail "$label: the terminal's title was set"
-  tmx kill-session -t "$pane" >/dev/null 2>&1
+  close_pane "$pane"
 done
 "$tool" extract --raw "$work/control" | grep -q $'\e]2;HACKED' || fail "extract --raw into a pipe lost bytes"
 

@@ -10,24 +10,16 @@
 # Usage: idle_e2e.sh BUILD_DIR [SOURCE_DIR]
 set -uo pipefail
 
-name=idle_e2e
-build=$(cd "${1:-build}" && pwd)
-here=$(cd "$(dirname "$0")" && pwd)
+source "$(dirname "$0")/tmux_harness.sh"
 stub="$build/selfdoc-viewer"
-source "$here/tmux_harness.sh"
 skip_unless_installed tmux
 skip_unless_built "$build/hostile_documents"
 if [[ ! -x "$stub" || ! -r /proc/self/stat ]]; then
   skip "$stub is not built, or there is no /proc"
 fi
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/idle-e2e.XXXXXX")
-trap harness_cleanup EXIT
+make_work
 start_server
-"$build/hostile_documents" cases "$stub" "$work/docs" >/dev/null || {
-  echo "$name: the document generator failed" >&2
-  exit 1
-}
+make_hostile_documents "$stub" "$work/docs" >/dev/null
 export CUPS_SERVER="$work/no-cups-here" PRINTER= LPDEST=
 
 readonly kSeconds=4

@@ -6,16 +6,10 @@
 # Usage: install_e2e.sh BUILD_DIR [SOURCE_DIR]
 set -euo pipefail
 
-name=install_e2e
-build=$(cd "${1:-build}" && pwd)
-here=$(cd "$(dirname "$0")" && pwd)
-source "$here/tmux_harness.sh"
+source "$(dirname "$0")/tmux_harness.sh"
 skip_unless_built "$build/selfdoc" "$build/selfdoc-viewer"
 skip_unless_installed tmux
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/install-e2e.XXXXXX")
-work=$(cd "$work" && pwd -P)
-trap harness_cleanup EXIT
+make_work
 
 # The install: the tool, the stub where the tool looks for it (byte for byte as built: its size
 # is stamped into it), the manual page when help2man made one, and the guide.
@@ -65,7 +59,7 @@ cmp -s -n "$size" first.exe "$stub" || fail "the document does not begin with th
 "$build/selfdoc" verify from-build.exe >/dev/null || fail "the build tree's document is not sound"
 
 start_server
-open_pane e2e "sh -c './first.exe; echo \"exit status \$?\"; sleep 60'" -c "$work/elsewhere"
+open_pane_with_status e2e "$work/status" ./first.exe -c "$work/elsewhere"
 
 if wait_screen e2e '^Installed selfdoc, first line'; then
   [[ "$(row_of e2e 1)" == "Installed selfdoc, first line"* ]] || fail "row 1 is not the first line"
@@ -76,8 +70,5 @@ else
   fail "the document's first screen did not appear"
 fi
 tmx send-keys -t e2e q
-wait_screen e2e '^exit status ' || fail "the viewer did not end on Q"
-screen_of e2e | grep -q '^exit status 0$' || fail "the exit status is not 0"
-
-((failures == 0)) || show_screen e2e
+expect_status "$work/status" 0 "the viewer after Q" 10
 finish

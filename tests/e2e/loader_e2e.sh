@@ -6,15 +6,12 @@
 # Usage: loader_e2e.sh BUILD_DIR [SOURCE_DIR]
 set -uo pipefail
 
-name=loader_e2e
-build=$(cd "${1:-build}" && pwd)
-here=$(cd "$(dirname "$0")" && pwd)
+source "$(dirname "$0")/tmux_harness.sh"
 stub="$build/selfdoc-viewer"
 # The shipped stub is static and has no loader to be started by: the debug stub, the same
 # viewer linked dynamically, stands in for it.
 [[ -x "$build/selfdoc-viewer-debug" ]] && ! grep -q "ld-linux" "$stub" && stub="$build/selfdoc-viewer-debug"
 tool="$build/selfdoc"
-source "$here/tmux_harness.sh"
 skip_unless_installed tmux python3
 skip_unless_built "$stub" "$tool"
 
@@ -36,8 +33,7 @@ PY
 )
 [[ -n "$loader" && -x "$loader" ]] || skip "the stub names no dynamic loader that is here"
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/loader-e2e.XXXXXX")
-trap harness_cleanup EXIT
+make_work
 start_server
 
 printf 'Shown through the loader.\n' >"$work/text.txt"
@@ -56,7 +52,7 @@ for start in "absolute:$work/doc" "relative:./doc"; do
     screen_of "$pane" >&2
   fi
   screen_has "$pane" 'self-verification' && fail "$label: the self-check's warning was shown"
-  tmx kill-session -t "$pane" >/dev/null 2>&1
+  close_pane "$pane"
 done
 
 finish

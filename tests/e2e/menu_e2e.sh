@@ -6,24 +6,16 @@
 # Arguments: BUILD_DIR [SOURCE_DIR].
 set -euo pipefail
 
-name=menu_e2e
-build=$(cd "${1:?usage: menu_e2e.sh BUILD_DIR [SOURCE_DIR]}" && pwd)
-here=$(cd "$(dirname "$0")" && pwd)
+source "$(dirname "$0")/tmux_harness.sh"
 selfdoc="$build/selfdoc"
-source "$here/tmux_harness.sh"
 skip_unless_built "$selfdoc"
 skip_unless_installed tmux
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/selfdoc-menu-e2e.XXXXXX")
-trap harness_cleanup EXIT
-on_failure() { show_screen e2e; }
+make_work
 
 # Waits until the screen shows the text (a fixed string), or no longer shows it.
-expect_text() { wait_until 20 screen_has_text "$1" || fail_stop "the screen never showed \"$1\""; }
-expect_gone() { wait_until 20 screen_lacks_text "$1" || fail_stop "the screen still shows \"$1\""; }
-screen_has_text() { screen_of e2e | grep -qF -- "$1"; }
-screen_lacks_text() { ! screen_has_text "$1"; }
-keys() { tmx send-keys -t e2e "$@"; }
+expect_text() { wait_text e2e "$1" 20 || fail_stop "the screen never showed \"$1\""; }
+expect_gone() { wait_text_gone e2e "$1" 20 || fail_stop "the screen still shows \"$1\""; }
+keys() { send_keys e2e "$@"; }
 
 cd "$work"
 printf 'Alpha line 1\nAlpha line 2\n' >A.txt
@@ -33,7 +25,7 @@ printf 'Charlie line 1\n' >C.txt
   fail_stop "selfdoc build could not make the document"
 
 start_server
-open_pane e2e "LC_ALL=C.UTF-8 '$work/menu-doc'; echo \$? >'$work/status'"
+open_pane_with_status e2e "$work/status" "LC_ALL=C.UTF-8 '$work/menu-doc'"
 
 # The contents menu: the title bar and the hint line.
 expect_text "Menu end-to-end"
@@ -56,7 +48,5 @@ sed -n 8p <<<"$screen" | grep -qF "►" && fail_stop "the first title is highlig
 
 # Esc leaves the menu and ends the program.
 keys Escape
-wait_file "$work/status" 20 || fail_stop "the program did not end after Esc on the menu"
-status=$(cat "$work/status")
-[[ "$status" == 0 ]] || fail_stop "the program ended with exit status $status, not 0"
+expect_status "$work/status" 0 "Esc on the menu"
 finish

@@ -6,40 +6,19 @@
 # Usage: package_e2e.sh BUILD_DIR [SOURCE_DIR]
 set -euo pipefail
 
-build=$(cd "${1:-build}" && pwd)
-for program in "$build/selfdoc" "$build/selfdoc-viewer"; do
-  if [[ ! -x "$program" ]]; then
-    echo "package_e2e: skipped: $program is not built" >&2
-    exit 77
-  fi
-done
-for command in cpack dpkg-deb; do
-  if ! command -v "$command" >/dev/null 2>&1; then
-    echo "package_e2e: skipped: $command is not installed" >&2
-    exit 77
-  fi
-done
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/package-e2e.XXXXXX")
-work=$(cd "$work" && pwd -P)
-trap 'rm -rf "$work" 2>/dev/null || true' EXIT
-
-failures=0
-fail() {
-  echo "package_e2e: FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+source "$(dirname "$0")/tmux_harness.sh"
+skip_unless_built "$build/selfdoc" "$build/selfdoc-viewer"
+skip_unless_installed cpack dpkg-deb
+make_work
 
 if ! cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work" >"$work/cpack.log" 2>&1; then
   cat "$work/cpack.log" >&2
-  echo "package_e2e: FAIL: cpack did not make the package" >&2
-  exit 1
+  fail_stop "cpack did not make the package"
 fi
 debs=("$work"/selfdoc_*.deb)
 if [[ ${#debs[@]} -ne 1 || ! -f "${debs[0]}" ]]; then
   cat "$work/cpack.log" >&2
-  echo "package_e2e: FAIL: not one selfdoc_*.deb in $work: ${debs[*]}" >&2
-  exit 1
+  fail_stop "not one selfdoc_*.deb in $work: ${debs[*]}"
 fi
 deb=${debs[0]}
 
@@ -88,7 +67,5 @@ printf 'A packaged line\n' >"$work/text.txt"
 if [[ $failures -ne 0 ]]; then
   echo "--- dpkg-deb -I:" >&2
   dpkg-deb -I "$deb" >&2 || true
-  echo "package_e2e: $failures check(s) failed" >&2
-  exit 1
 fi
-echo "package_e2e: passed"
+finish

@@ -7,21 +7,11 @@
 # Usage: reader_e2e.sh BUILD_DIR [SOURCE_DIR]
 set -euo pipefail
 
-name=reader_e2e
-build=$(cd "${1:-build}" && pwd)
-here=$(cd "$(dirname "$0")" && pwd)
+source "$(dirname "$0")/tmux_harness.sh"
 tool="$build/selfdoc"
 stub="$build/selfdoc-viewer"
-source "$here/tmux_harness.sh"
-# A script that cannot run says so with the status ctest takes for a skip.
-skip() {
-  echo "$name: skipped: $*" >&2
-  exit 77
-}
 skip_unless_built "$tool" "$stub"
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/reader-e2e.XXXXXX")
-trap harness_cleanup EXIT
+make_work
 
 # One section of 100 numbered lines, with a word to find on line 60 and an accented word on
 # line 2; and a document of two sections.
@@ -175,11 +165,10 @@ if command -v tmux >/dev/null 2>&1; then
   wait_screen p 'Top= 1/100' || fail_stop "the viewer did not come up for the preview check"
   tmx send-keys -t p "${keys[@]}"
   wait_screen p 'Top= 60/100' || fail "the keys did not find line 60"
-  screen_of p >"$work/tmux-screen"
+  stable_screen p >"$work/tmux-screen"
   "$tool" preview "$doc" --keys "$script" --screen 10 >"$work/preview-screen" ||
     fail "selfdoc preview failed"
-  cmp -s "$work/tmux-screen" "$work/preview-screen" ||
-    fail "preview differs from the terminal: $(diff "$work/tmux-screen" "$work/preview-screen")"
+  expect_same_file "$work/tmux-screen" "$work/preview-screen" "preview differs from the terminal"
   tmx send-keys -t p q
   check_ended p "$work/run-p" 0 "the preview check"
 else

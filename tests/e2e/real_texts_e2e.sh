@@ -7,35 +7,26 @@
 # Arguments: BUILD_DIR SOURCE_DIR.
 set -euo pipefail
 
-name=real_texts_e2e
-build=$(cd "${1:?usage: real_texts_e2e.sh BUILD_DIR SOURCE_DIR}" && pwd)
-source_dir=$(cd "${2:?usage: real_texts_e2e.sh BUILD_DIR SOURCE_DIR}" && pwd)
-here=$(cd "$(dirname "$0")" && pwd)
-source "$here/tmux_harness.sh"
+source "$(dirname "$0")/tmux_harness.sh"
 command -v tmux >/dev/null 2>&1 || fail_stop "tmux is needed (scripts/install-deps.sh)"
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/selfdoc-real-texts-e2e.XXXXXX")
-trap harness_cleanup EXIT
-on_failure() { show_screen e2e; }
+make_work
 
 bash "$source_dir/scripts/real-texts.sh" "$build" "$work" ||
   fail_stop "not every real text built into a sound document (above)"
 
-screen_has_text() { screen_of e2e | grep -qF -- "$1"; }
-expect_text() { wait_until 20 screen_has_text "$1" || fail_stop "the screen never showed \"$1\""; }
+expect_text() { wait_text e2e "$1" 20 || fail_stop "the screen never showed \"$1\""; }
 
 # Opens the document and checks that its contents menu shows the titles.
 expect_menu() {
   local doc=$1
   shift
-  open_pane e2e "LC_ALL=C.UTF-8 '$doc'; echo \$? >'$work/status'"
+  open_pane_with_status e2e "$work/status" "LC_ALL=C.UTF-8 '$doc'"
   expect_text "Enter to Choose.  Esc to Quit."
   local title
   for title; do expect_text "$title"; done
   tmx send-keys -t e2e Escape
   wait_file "$work/status" 20 || fail_stop "$doc did not end after Esc on the menu"
-  rm -f "$work/status"
-  tmx kill-session -t e2e 2>/dev/null || true
+  close_pane e2e
 }
 
 start_server

@@ -7,17 +7,10 @@
 # (skipped) without the built tool and stub.
 set -euo pipefail
 
-name=reproducible_e2e
-build=$(cd "${1:?usage: reproducible_e2e.sh BUILD_DIR SOURCE_DIR}" && pwd)
-source_dir=$(cd "${2:?usage: reproducible_e2e.sh BUILD_DIR SOURCE_DIR}" && pwd)
+source "$(dirname "$0")/tmux_harness.sh"
 tool="$build/selfdoc"
-for need in "$tool" "$build/selfdoc-viewer"; do
-  [[ -x "$need" ]] || { echo "$name: skipped: $need is not built" >&2; exit 77; }
-done
-work=$(mktemp -d "${TMPDIR:-/tmp}/reproducible-e2e.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "$name: FAIL: $*" >&2; failures=$((failures + 1)); }
+skip_unless_built "$tool" "$build/selfdoc-viewer"
+make_work
 
 targets=(linux-x86_64:toolchain-x86_64-linux-musl.cmake:selfdoc-viewer)
 [[ -n $(command -v aarch64-linux-gnu-g++) ]] &&
@@ -77,5 +70,4 @@ cmp "$work/doc1" "$work/elsewhere/doc2" || fail "the same inputs gave two differ
 strings -a "$work/doc1" | grep -F -e "$work" -e "$source_dir" &&
   fail "the document holds a path of the machine that built it"
 
-[[ $failures -eq 0 ]] || { echo "$name: $failures check(s) failed" >&2; exit 1; }
-echo "$name: passed"
+finish

@@ -15,23 +15,15 @@
 # Usage: signals_e2e.sh BUILD_DIR [SOURCE_DIR]
 set -uo pipefail
 
-name=signals_e2e
-build=$(cd "${1:-build}" && pwd)
-here=$(cd "$(dirname "$0")" && pwd)
+source "$(dirname "$0")/tmux_harness.sh"
 stub="$build/selfdoc-viewer"
-source "$here/tmux_harness.sh"
 skip_unless_installed tmux
 skip_unless_built "$stub" "$build/hostile_documents"
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/signals-e2e.XXXXXX")
-trap harness_cleanup EXIT
+make_work
 start_server
 
 # A menu of three sections with printing on (multi-plain): section 1 has 30 lines.
-"$build/hostile_documents" cases "$stub" "$work/docs" >/dev/null || {
-  echo "$name: the document generator failed" >&2
-  exit 1
-}
+make_hostile_documents "$stub" "$work/docs" >/dev/null
 doc="$work/docs/multi-plain"
 # No printer: libcups finds no scheduler, so Alt-P says "Printer not ready".
 export CUPS_SERVER="$work/no-cups-here" PRINTER= LPDEST=
@@ -101,7 +93,7 @@ for screen in "${screens[@]}"; do
       fail "$label: the screen did not come"
       screen_of "$pane" >&2
     fi
-    tmx kill-session -t "$pane" >/dev/null 2>&1
+    close_pane "$pane"
   done
 done
 
@@ -128,7 +120,7 @@ for sig in "${ending_signals[@]}"; do
   else
     fail "$label: the screen did not come"
   fi
-  tmx kill-session -t "$pane" >/dev/null 2>&1
+  close_pane "$pane"
 done
 
 # A signal ignored when the program started stays ignored: the viewer goes on and ends by q.
@@ -145,7 +137,7 @@ if goto_screen "$pane" viewer; then
 else
   fail "$label: the screen did not come"
 fi
-tmx kill-session -t "$pane" >/dev/null 2>&1
+close_pane "$pane"
 
 # --- Started on a terminal too small: the notice, then the menu once it has grown.
 new_run
@@ -161,7 +153,7 @@ else
   fail "$label: no notice"
   screen_of "$pane" >&2
 fi
-tmx kill-session -t "$pane" >/dev/null 2>&1
+close_pane "$pane"
 
 # Runs the document to a screen, disturbs it with the command named (given the pane and the
 # program's pid) and checks that the same screen is painted again and the program still ends
@@ -171,13 +163,11 @@ repaint_case() {
   new_run
   run_in_pane "$pane" "$dir" "$doc"
   if goto_screen "$pane" "$screen"; then
-    sleep 0.2
-    before=$(screen_of "$pane")
+    before=$(stable_screen "$pane")
     pid=$(pid_in "$dir")
     "$disturb" "$pane" "$pid" "$label"
     wait_screen "$pane" "$(marker_of "$screen")" || fail "$label: the screen did not come back"
-    sleep 0.2
-    [[ "$(screen_of "$pane")" == "$before" ]] || {
+    [[ "$(stable_screen "$pane")" == "$before" ]] || {
       fail "$label: the screen was not painted as before"
       diff <(echo "$before") <(screen_of "$pane") >&2
     }
@@ -186,7 +176,7 @@ repaint_case() {
   else
     fail "$label: the screen did not come"
   fi
-  tmx kill-session -t "$pane" >/dev/null 2>&1
+  close_pane "$pane"
 }
 
 # A resize to 60 x 20 and back: the notice, then the same screen again.
@@ -215,14 +205,13 @@ for screen in "${screens[@]}"; do
   new_run
   label="SIGTSTP and fg at the $screen"
   mkdir -p "$dir"
-  tmx new-session -d -s "$pane" -x 80 -y 25 "env TERM=xterm-256color PS1='READY\$ ' bash --norc -i"
+  open_pane "$pane" "PS1='READY\$ ' bash --norc -i"
   wait_screen "$pane" '^READY\$' || fail "$label: the shell did not start"
   # The shell goes on with a command line when its job stops, so the status is taken after fg.
   tmx send-keys -t "$pane" "stty -a >'$dir/before'; touch '$dir/err'" Enter
   tmx send-keys -t "$pane" "sh -c 'echo \$\$ >$dir/pid; exec \"\$0\"' '$doc'" Enter
   if goto_screen "$pane" "$screen"; then
-    sleep 0.2
-    before=$(screen_of "$pane")
+    before=$(stable_screen "$pane")
     kill -TSTP "$(pid_in "$dir")"
     if wait_screen "$pane" 'Stopped'; then
       tmx send-keys -t "$pane" "stty -a >'$dir/stopped'" Enter
@@ -232,8 +221,7 @@ for screen in "${screens[@]}"; do
       check_terminal "$pane" "$dir-none" "$label (stopped)"
       tmx send-keys -t "$pane" "fg; echo \$? >'$dir/status'; stty -a >'$dir/after'" Enter
       wait_screen "$pane" "$(marker_of "$screen")" || fail "$label: fg did not bring it back"
-      sleep 0.2
-      [[ "$(screen_of "$pane")" == "$before" ]] || fail "$label: the screen was not painted as before"
+      [[ "$(stable_screen "$pane")" == "$before" ]] || fail "$label: the screen was not painted as before"
     else
       fail "$label: the shell did not report the job stopped"
       screen_of "$pane" >&2
@@ -243,7 +231,7 @@ for screen in "${screens[@]}"; do
   else
     fail "$label: the screen did not come"
   fi
-  tmx kill-session -t "$pane" >/dev/null 2>&1
+  close_pane "$pane"
 done
 
 # --- The terminal closed: the program ends, also when it ignores SIGHUP (then the terminal's
@@ -276,7 +264,7 @@ for variant in plain hup-ignored; do
     else
       fail "$label: the screen did not come"
     fi
-    tmx kill-session -t "$pane" >/dev/null 2>&1
+    close_pane "$pane"
   done
 done
 
@@ -294,7 +282,7 @@ for redirect in "stdin:</dev/null" "stdin:pipe"; do
   [[ $(wc -l <"$dir/err") -eq 1 ]] || fail "$label: not one line on standard error"
   grep -q "^$(basename "$doc"): standard ${what#std}.*: not a terminal$" "$dir/err" ||
     fail "$label: the message is $(cat "$dir/err")"
-  tmx kill-session -t "$pane" >/dev/null 2>&1
+  close_pane "$pane"
 done
 
 # --- A terminal that cannot place the cursor: refused the same way, before anything is drawn.
@@ -308,6 +296,6 @@ grep -q "^$(basename "$doc"): TERM=dumb: this terminal cannot place the cursor\$
 wait_screen "$pane" '^DONE$' 5
 [[ "$(screen_of "$pane" | grep -v '^ *$')" == DONE ]] ||
   fail "$label: the terminal was written to: $(screen_of "$pane")"
-tmx kill-session -t "$pane" >/dev/null 2>&1
+close_pane "$pane"
 
 finish

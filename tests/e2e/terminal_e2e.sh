@@ -8,17 +8,11 @@
 # across Ctrl-Z and fg. Usage: terminal_e2e.sh BUILD_DIR [SOURCE_DIR]
 set -euo pipefail
 
-name=terminal_e2e
-build=$(cd "${1:?usage: terminal_e2e.sh BUILD_DIR [SOURCE_DIR]}" && pwd)
-here=$(cd "$(dirname "$0")" && pwd)
+source "$(dirname "$0")/tmux_harness.sh"
 demo=$build/kit_demo
-source "$here/tmux_harness.sh"
 skip_unless_built "$demo"
 skip_unless_installed tmux
-
-work=$(mktemp -d)
-trap harness_cleanup EXIT
-on_failure() { show_screen e2e; }
+make_work
 
 # Polls a condition for up to 20 seconds: the machine may be slow, nothing is timed.
 wait_for() { wait_until 20 eval "$1" || fail_stop "timed out waiting for: $2"; }
@@ -26,8 +20,8 @@ wait_for() { wait_until 20 eval "$1" || fail_stop "timed out waiting for: $2"; }
 flags() { tmx display -p -t e2e '#{alternate_on} #{mouse_any_flag} #{cursor_flag}'; }
 pane() { screen_of e2e; }
 run() {
-  tmx send-keys -t e2e -l "$1"
-  tmx send-keys -t e2e Enter
+  type_text e2e "$1"
+  send_keys e2e Enter
 }
 repeat() {
   local s="" i
@@ -69,7 +63,7 @@ colors_at() {
 
 expect_color() {
   local line_no=$1 text=$2 expected=$3 capture line got
-  capture=$(tmx capture-pane -p -e -t e2e)
+  capture=$(colour_screen_of e2e)
   line=$(sed -n "${line_no}p" <<<"$capture")
   got=$(colors_at "$(head -n $((line_no - 1)) <<<"$capture" | tr -d '\n')" "$line" "$text")
   [[ "$got" == "$expected" ]] || fail_stop "colours of \"$text\" on row $line_no: got '$got', want '$expected'"

@@ -6,18 +6,12 @@
 # Usage: viewer_e2e.sh BUILD_DIR [SOURCE_DIR]
 set -euo pipefail
 
-name=viewer_e2e
-build=$(cd "${1:-build}" && pwd)
-here=$(cd "$(dirname "$0")" && pwd)
+source "$(dirname "$0")/tmux_harness.sh"
 tool="$build/selfdoc"
 stub="$build/selfdoc-viewer"
-source "$here/tmux_harness.sh"
 skip_unless_built "$tool" "$stub"
 skip_unless_installed tmux
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/viewer-e2e.XXXXXX")
-trap harness_cleanup EXIT
-on_failure() { show_screen e2e; }
+make_work
 
 # A text of 100 numbered lines with a word to find on line 60, in mixed case.
 text="$work/text.txt"
@@ -37,7 +31,7 @@ row() { row_of e2e "$1"; }
 # The shell prints a marker first, so that the terminal's contents from before the viewer can
 # be told from the viewer's own screen when it is gone again.
 start_server
-open_pane e2e "sh -c 'echo BEFORE-THE-VIEWER; \"\$0\"; echo \"exit status \$?\"; sleep 60' '$doc'"
+open_pane_with_status e2e "$work/status" "echo BEFORE-THE-VIEWER; '$doc'"
 
 # The first screen: lines 1 to 24 and the status line with the counter.
 wait_screen e2e 'Top= 1/100' || fail "the status line with 1/100 did not appear"
@@ -61,7 +55,7 @@ tmx send-keys -t e2e Enter
 wait_screen e2e 'Top= 60/100' || fail "Find did not bring line 60 to the top"
 [[ "$(row 1)" == "Line 60 holds the NeedLe to find"* ]] || fail "row 1 is not the hit's line"
 # The hit's cells carry a red background (ANSI colour 1) and the rest of the row does not.
-hit_row=$(tmx capture-pane -p -e -t e2e | sed -n 1p)
+hit_row=$(colour_screen_of e2e | sed -n 1p)
 before_hit=${hit_row%%NeedLe*}
 if ! grep -Eq '(\[|;)(41|48;5;1)(;|m)' <<<"$before_hit"; then
   fail "the hit is not shown on red: $(printf '%q' "$hit_row")"
@@ -83,8 +77,7 @@ done
 
 # Q leaves: the terminal is back as it was, and the program ended with status 0.
 tmx send-keys -t e2e q
-wait_screen e2e '^exit status ' || fail "the viewer did not end on Q"
-screen | grep -q '^exit status 0$' || fail "the exit status is not 0"
+expect_status "$work/status" 0 "the viewer after Q" 10
 screen | grep -q BEFORE-THE-VIEWER || fail "the terminal's earlier contents did not come back"
 screen | grep -q 'Top=' && fail "the viewer's status line is still on the screen"
 

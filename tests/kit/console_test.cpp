@@ -1,4 +1,4 @@
-// tests/kit/console_test.cpp - the console's colours, clearing and line input.
+// tests/kit/console_test.cpp - the console's colours, clearing, line input and timed waits.
 #include "kit/console.hpp"
 
 #include <gtest/gtest.h>
@@ -146,6 +146,101 @@ TEST_F(ConsoleTest, KeyWaitingIgnoresCharactersOnlyLineInputTakes) {
   headless::PushKey('k');
   EXPECT_TRUE(platform::KeyWaiting());
   EXPECT_EQ(platform::GetKey(), 'k');
+}
+
+class TimedWaitTest : public ::testing::Test {
+ protected:
+  void SetUp() override { headless::Reset(); }
+};
+
+TEST_F(TimedWaitTest, UndisturbedWaitsLastOneStepLessThanAsked) {
+  struct Case {
+    int32_t ms;
+    uint64_t lasts_ms;
+  };
+  const Case cases[] = {
+      {1000, 900}, {10000, 9900}, {250, 100}, {299, 100}, {200, 100},
+      {199, 0},    {100, 0},      {0, 0},     {-5, 0},    {-1000, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ms);
+    headless::Reset();
+    int code = headless::RunProgram([&] { platform::TimedWait(c.ms); });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(headless::NowMs(), c.lasts_ms);
+    EXPECT_EQ(headless::MouseResets(), 1);  // the reset comes first, even when nothing is waited
+  }
+}
+
+TEST_F(TimedWaitTest, AKeyEndsTheRunningStepAndIsConsumed) {
+  struct Case {
+    const char* name;
+    uint64_t key_at;
+    uint64_t ends_at;
+  };
+  const Case cases[] = {
+      {"pressed before the wait", 0, 100},
+      {"pressed during the fourth step", 350, 400},
+      {"pressed at the end of a step", 500, 500},
+      {"pressed after the wait", 2000, 900},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    headless::Reset();
+    headless::PushKey('k', c.key_at);
+    EXPECT_EQ(headless::RunProgram([] { platform::TimedWait(1000); }), 0);
+    EXPECT_EQ(headless::NowMs(), c.ends_at);
+    EXPECT_EQ(headless::PendingEvents(), c.key_at <= c.ends_at ? 0 : 1);
+  }
+}
+
+// A character that only line input takes is no key for the wait: reading it as one would
+// block until some other key came.
+TEST_F(TimedWaitTest, ATypedCharacterBeyondAsciiNeitherEndsNorHoldsTheWait) {
+  headless::PushChar(0x82, 0);
+  const int code = headless::RunProgram([] { platform::TimedWait(1000); });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(headless::NowMs(), 900u);
+}
+
+TEST_F(TimedWaitTest, AHeldButtonEndsTheWaitAndResetsTheMouse) {
+  headless::SetButtonsAt(platform::kLeftButtonDown, 0);
+  EXPECT_EQ(headless::RunProgram([] { platform::TimedWait(10000); }), 0);
+  EXPECT_EQ(headless::NowMs(), 100u);
+  EXPECT_EQ(headless::MouseResets(), 2);
+}
+
+TEST_F(TimedWaitTest, AButtonPressedLaterEndsItsStep) {
+  headless::SetButtonsAt(platform::kRightButtonDown, 1234);
+  EXPECT_EQ(headless::RunProgram([] { platform::TimedWait(10000); }), 0);
+  EXPECT_EQ(headless::NowMs(), 1300u);
+}
+
+TEST_F(TimedWaitTest, KeyAndButtonInOneStepAreBothTaken) {
+  headless::PushKey('k', 40);
+  headless::SetButtonsAt(platform::kLeftButtonDown, 60);
+  EXPECT_EQ(headless::RunProgram([] { platform::TimedWait(1000); }), 0);
+  EXPECT_EQ(headless::NowMs(), 100u);
+  EXPECT_EQ(headless::MouseResets(), 2);
+  EXPECT_EQ(headless::PendingEvents(), 0);
+}
+
+TEST_F(TimedWaitTest, ButtonsAreNotReadWithoutAMouse) {
+  headless::SetMousePresent(false);
+  headless::SetButtonsAt(platform::kLeftButtonDown, 0);
+  EXPECT_EQ(headless::RunProgram([] { platform::TimedWait(1000); }), 0);
+  EXPECT_EQ(headless::NowMs(), 900u);
+}
+
+TEST(SetTextColors, SetsTheConsoleColours) {
+  headless::Reset();
+  platform::SetTextColors(7, 0);
+  EXPECT_EQ(platform::CurrentTextColors().fg, 7);
+  EXPECT_EQ(platform::CurrentTextColors().bg, 0);
+  platform::SetTextColors(14, 1);
+  platform::ClearScreen();
+  EXPECT_EQ(headless::Fg(40, 12), 14);
+  EXPECT_EQ(headless::Bg(40, 12), 1);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include "kit/console.hpp"
 #include "kit/kit.hpp"
 #include "kit/strings.hpp"
-#include "platform/system.hpp"
+#include "platform/platform.hpp"
 
 namespace {
 

@@ -1,5 +1,6 @@
 // tests/startup/arguments_test.cpp - the options a document takes, and everything it refuses.
 #include "startup/arguments.hpp"
+#include "kit/program_name.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +8,7 @@
 #include <vector>
 
 #include "platform/headless/headless.hpp"
-#include "platform/system.hpp"
+#include "platform/platform.hpp"
 
 namespace {
 

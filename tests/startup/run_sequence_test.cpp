@@ -88,6 +88,25 @@ TEST_F(RunSequenceTest, ShortMemoryShowsTheMessageAndEndsWithCodeZero) {
   EXPECT_EQ(platform::Cursor().row, 1);
 }
 
+// The memory test covers what the program holds at once: a section's block of 50000 bytes and
+// the LineTable of 64780, not the 63000 bytes of one. Less than both refuses before the document
+// is opened, so that the reader gets the message instead of a stop in the middle.
+TEST_F(RunSequenceTest, TheMemoryTestCoversTheBlockAndTheLineTableTogether) {
+  for (uint32_t free_block : {uint32_t{63000}, uint32_t{100000}, uint32_t{50000 + 64780 - 1}}) {
+    SCOPED_TRACE(free_block);
+    headless::Reset();
+    headless::SetProgramPath(path_);
+    WriteProgram(false);
+    headless::SetLargestFreeBlock(free_block);
+    std::string message_row;
+    headless::SetWaitHook([&] { message_row = headless::Row(19); });
+    headless::PushKey(platform::key::kEnter);
+    EXPECT_EQ(headless::RunProgram([] { startup::RunSequence(); }), 0);
+    EXPECT_EQ(message_row.substr(25, 30), "Insufficient Memory to Execute");
+    EXPECT_EQ(startup::ProgramFile.handle, -1);
+  }
+}
+
 TEST_F(RunSequenceTest, TheSelfCheckComesBeforeTheMemoryTest) {
   WriteProgram(true);
   headless::SetLargestFreeBlock(1000);

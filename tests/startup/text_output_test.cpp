@@ -2,6 +2,7 @@
 // screen: its bytes, the sections under their titles, --section, a damaged file, --help and
 // --version.
 #include "startup/text_output.hpp"
+#include "kit/program_name.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +11,7 @@
 
 #include "document/self_check.hpp"
 #include "platform/headless/headless.hpp"
-#include "platform/output.hpp"
-#include "platform/system.hpp"
+#include "platform/platform.hpp"
 #include "startup/arguments.hpp"
 #include "startup/run_sequence.hpp"
 #include "tests/startup/built_document.hpp"

@@ -13,8 +13,8 @@
 #include "decode/decoder.hpp"
 #include "decode/line_table.hpp"
 #include "document/document.hpp"
-#include "platform/files.hpp"
 #include "platform/headless/headless.hpp"
+#include "platform/platform.hpp"
 
 namespace test_support {
 

@@ -21,7 +21,7 @@
 #include "document/document.hpp"
 #include "kit/kit.hpp"
 #include "platform/headless/headless.hpp"
-#include "platform/output.hpp"
+#include "platform/platform.hpp"
 
 namespace {
 

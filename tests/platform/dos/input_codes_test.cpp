@@ -5,7 +5,7 @@
 
 namespace {
 
-using platform::backend::EventKind;
+using platform::EventKind;
 
 struct KeyCase {
   const char* name;
@@ -52,7 +52,7 @@ constexpr KeyCase kKeyCases[] = {
 TEST(DosKeyEvent, BiosKeysBecomeKeyCodes) {
   for (const KeyCase& c : kKeyCases) {
     SCOPED_TRACE(c.name);
-    const platform::backend::InputEvent e = dos::KeyEvent(c.ascii, c.scan);
+    const platform::InputEvent e = dos::KeyEvent(c.ascii, c.scan);
     EXPECT_EQ(e.kind, c.kind);
     EXPECT_EQ(e.code, c.code);
   }

@@ -1,4 +1,8 @@
-// platform/posix/files.hpp - hooks of the POSIX file services for the headless backend's faults.
+// platform/headless/faults.hpp - the headless backend's faults on demand in the POSIX files.
+//
+// The headless backend fails the nth read or write for tests (FailReadAt, FailWriteAt); the
+// reads and writes themselves are the POSIX file services it shares with the Linux backend
+// (platform/posix/files.cpp), which call these hooks and define them. No other backend has them.
 #pragma once
 
 namespace platform::posix {
