@@ -383,7 +383,7 @@ def run_once(prog, lines, env, args, cwd):
 # --- instructions per step, counted by callgrind
 
 # The viewer's wait for the next input event: each entry ends one step's count.
-WAIT_FUNCTION = "platform::backend::WaitEvent*"
+WAIT_FUNCTION = "platform::WaitEvent()"
 # Instruction targets (a count, not a ratio): what a key may cost the viewer.
 INSTRUCTION_TARGETS = {"Down": 100000, "PgDn": 400000}
 
