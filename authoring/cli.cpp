@@ -64,6 +64,7 @@ struct BuildOptions {
   std::string encoding;
   bool strict = false;
   bool no_split = false;
+  bool split_headings = false;
   bool markdown = false;
   bool no_markdown = false;
   std::string split_at;
@@ -325,7 +326,10 @@ SplitRule SplitRuleOf(const BuildOptions& o, const Manifest* manifest, const Man
   if (auto split = Setting(manifest, m, &ManifestSection::split)) rule.split = *split;
   if (auto at = Setting(manifest, m, &ManifestSection::split_at)) rule.split_at = *at;
   if (auto lines = Setting(manifest, m, &ManifestSection::split_lines)) rule.split_lines = *lines;
+  if (auto headings = Setting(manifest, m, &ManifestSection::split_headings))
+    rule.split_headings = *headings;
   if (o.no_split) rule.split = false;
+  if (o.split_headings) rule.split_headings = true;
   if (!o.split_at.empty()) rule.split_at = o.split_at;
   if (o.split_lines) rule.split_lines = *o.split_lines;
   return rule;
@@ -446,32 +450,62 @@ std::vector<SourceLine> LinesOf(const std::vector<SourceLine>& lines, size_t beg
                                  lines.begin() + static_cast<ptrdiff_t>(end));
 }
 
+// The note after a split: how the text was cut, and how it stays whole (or why it cannot).
+std::string SplitNote(size_t line_count, const SplitResult& split, const SplitRule& rule,
+                      const std::string& split_at_name, bool markdown) {
+  const std::string limit =
+      rule.split_lines == 1 ? "1 line" : std::to_string(rule.split_lines) + " lines";
+  const std::string made = std::to_string(line_count) + " lines make " +
+                           std::to_string(split.parts.size()) + " sections";
+  const std::string headings = markdown ? "its Markdown headings" : "its headings";
+  std::string note;
+  switch (split.how) {
+    case SplitHow::kSplitAt:
+      note = made + ", one from each of the " + std::to_string(split.matches) + " lines " +
+             split_at_name + " matches";
+      break;
+    case SplitHow::kSplitAtPacked:
+      note = split_at_name + " matches " + std::to_string(split.matches) +
+             " lines, more sections than a document holds (" +
+             std::to_string(format::kMaxSections) +
+             "): neighbouring matches share sections of up to " + limit + ", and " + made;
+      break;
+    case SplitHow::kHeadings:
+      note = made + ", one at each of " + headings + " (--split-headings)";
+      break;
+    case SplitHow::kHeadingsPacked:
+      note = made + " of up to " + limit + ", cut at " + headings +
+             " (neighbouring entries share one)";
+      break;
+    case SplitHow::kSize:
+    case SplitHow::kWhole:
+      note = made + " of up to " + limit + ", cut at blank lines (it has no headings)";
+      break;
+  }
+  if (split.cut_again) note += ", and a part too long for one cut again at blank lines";
+  if (!rule.split_at.empty() && split.matches == 0 && split.how != SplitHow::kSplitAt)
+    note = split_at_name + " matches no line; " + note;
+  if (!split.fits_one) return note + "; too long for one section (--no-split refuses it)";
+  const bool by_split_at = !rule.split_at.empty() && split.matches > 0;
+  return note + "; without " + (by_split_at ? split_at_name : "--split-headings") +
+         " it stays one section";
+}
+
 // The sections an input's lines make, with a note when there are several.
 std::vector<TextPart> PartsOf(const Input& in, const std::vector<SourceLine>& lines,
-                              const std::string& title, const SplitRule& rule, bool markdown,
-                              size_t sections_left, std::ostream& err) {
-  const PartFits fits = [&](size_t begin, size_t end) {
-    if (end - begin > static_cast<size_t>(format::kMaxLines)) return false;
-    try {
-      EncodeSection(LinesOf(lines, begin, end), in.path);
-      return true;
-    } catch (const Error&) {
-      return false;
-    }
-  };
-  std::vector<TextPart> parts = SplitText(lines, title, rule, fits, in.path);
-  if (parts.size() > 1)
-    WriteMessage(err, in.path + ": note: " + std::to_string(lines.size()) + " lines make " +
-                          std::to_string(parts.size()) + " sections" +
-                          (!rule.split_at.empty() ? " (--split-at)"
-                           : markdown             ? " at its Markdown headings"
-                                      : "; --no-split refuses a text too long for one"));
-  if (parts.size() > sections_left)
+                              const std::string& title, const SplitRule& rule,
+                              const std::string& split_at_name, bool markdown, size_t sections_left,
+                              std::ostream& err) {
+  SplitResult split = SplitText(lines, title, rule, in.path);
+  if (split.parts.size() > 1)
+    WriteMessage(
+        err, in.path + ": note: " + SplitNote(lines.size(), split, rule, split_at_name, markdown));
+  if (split.parts.size() > sections_left)
     throw Error(in.path, 0, 0,
-                "the text makes " + std::to_string(parts.size()) + " sections, but only " +
+                "the text makes " + std::to_string(split.parts.size()) + " sections, but only " +
                     std::to_string(sections_left) + " of the " +
                     std::to_string(format::kMaxSections) + " a document holds are left");
-  return parts;
+  return split.parts;
 }
 
 // The base settings with the manifest's section of the file over them.
@@ -502,7 +536,9 @@ std::string AddInput(const Input& in, const BuildOptions& o, const Manifest* man
   TextResult text = ReadInput(in, TextOptionsOf(o, manifest, m), markdown, &rule, sections_left);
   // A Markdown text's places are those of its rendered lines.
   ReportReplacements(text, markdown ? in.path + " (rendered)" : in.path, o.strict, err);
-  for (const TextPart& part : PartsOf(in, text.lines, title, rule, markdown, sections_left, err)) {
+  const std::string split_at_name = o.split_at.empty() ? "the manifest's split-at" : "--split-at";
+  for (const TextPart& part :
+       PartsOf(in, text.lines, title, rule, split_at_name, markdown, sections_left, err)) {
     Section section;
     section.settings = settings;
     section.settings.title = part.title;
@@ -721,7 +757,9 @@ int RunSelfdoc(const std::vector<std::string>& args, std::ostream& out, std::ost
                 "colours of the text of every section (default light-grey,blue)");
   b->add_option("--status-colors", build.status_colors,
                 "colours of the status line, prompts and help (default black,light-grey)");
-  b->add_option("--print", build.print, "on or off: offer printing and print to disk (default on)");
+  b->add_option("--print", build.print,
+                "on or off: offer printing and print to disk, and write the text when the "
+                "document's output is no terminal (default on)");
   b->add_flag("--cp437", build.cp437, "the input files hold code page 437 bytes, not UTF-8");
   b->add_flag("--no-wrap", build.no_wrap, "refuse lines wider than 80 columns instead of wrapping");
   b->add_option("--encoding", build.encoding,
@@ -738,7 +776,13 @@ int RunSelfdoc(const std::vector<std::string>& args, std::ostream& out, std::ost
   b->add_flag("--no-markdown", build.no_markdown, "take .md files as plain text")
       ->excludes("--markdown");
   b->add_option("--split-at", build.split_at,
-                "a regular expression: every line it matches begins a new section");
+                "a regular expression (RE2's syntax): every line it matches begins a new "
+                "section, whatever the text's length");
+  b->add_flag("--split-headings", build.split_headings,
+              "begin a section at each of the text's headings, whatever its length (without "
+              "it a text that fits one section stays whole, and a longer one is cut at its "
+              "headings into sections of up to " +
+                  std::to_string(format::kMaxLines) + " lines)");
   b->add_option("--split-lines", build.split_lines,
                 "the most lines a section takes (1 to " + std::to_string(format::kMaxLines) + ")")
       ->check(CLI::Range(1, format::kMaxLines));

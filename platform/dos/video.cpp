@@ -93,6 +93,10 @@ bool DisplayHasColor() {
 // The screen is video memory itself: nothing is sent, so there is nothing to shorten.
 void HintScroll(int) {}
 
+int DisplayRows() {
+  return platform::kRows;
+}
+
 void Present() {
   dos::ShowScreen();
 }

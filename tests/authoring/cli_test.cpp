@@ -218,7 +218,8 @@ TEST_F(SelfdocTest, BuildRefusals) {
       {"more sections than are left",
        lines_300.c_str(),
        {"--split-lines", "1"},
-       ": note: 300 lines make 300 sections; --no-split refuses a text too long for one\n"
+       ": note: 300 lines make 300 sections of up to 1 line, cut at blank lines (it has no "
+       "headings); too long for one section (--no-split refuses it)\n"
        "selfdoc: " +
            bad +
            ": the text makes 300 sections, but only 249 of the 250 a document holds are left\n"},

@@ -57,6 +57,7 @@ RequestRoot $work/spool
 TempDir $work/tmp
 CacheDir $work/cache
 StateDir $work/state
+Printcap $work/state/printcap
 ErrorLog $work/log/error_log
 AccessLog $work/log/access_log
 PageLog $work/log/page_log
