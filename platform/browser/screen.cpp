@@ -31,6 +31,9 @@ bool MouseInstalled() {
   return true;
 }
 
+// The page draws the cells that changed; a scroll needs no hint.
+void HintScroll(int) {}
+
 void Present() {
   const CursorState& cursor = Cursor();
   browser::Show(ScreenCells(), cursor.column, cursor.row,

@@ -105,6 +105,9 @@ int DisplayRows() {
   return kRows;
 }
 
+// The whole buffer goes to the console in one call: there is no scroll to shorten it with.
+void HintScroll(int) {}
+
 void Present() {
   if (taken_ == 0) return;
   const CursorState& cursor = Cursor();
