@@ -1,0 +1,94 @@
+// platform/linux/sys/include/sys/syscall.h - the system calls' numbers of each machine: the
+// base makes every call through these (aarch64 has only the *at forms of the file calls).
+#pragma once
+#include <linux_base.h>
+
+#if defined(__aarch64__)
+#define SYS_getcwd 17
+#define SYS_fcntl 25
+#define SYS_ioctl 29
+#define SYS_unlinkat 35
+#define SYS_faccessat 48
+#define SYS_fchmod 52
+#define SYS_openat 56
+#define SYS_close 57
+#define SYS_pipe2 59
+#define SYS_lseek 62
+#define SYS_read 63
+#define SYS_write 64
+#define SYS_ppoll 73
+#define SYS_readlinkat 78
+#define SYS_newfstatat 79
+#define SYS_fstat 80
+#define SYS_fsync 82
+#define SYS_exit 93
+#define SYS_exit_group 94
+#define SYS_nanosleep 101
+#define SYS_clock_gettime 113
+#define SYS_kill 129
+#define SYS_sigaltstack 132
+#define SYS_rt_sigaction 134
+#define SYS_rt_sigprocmask 135
+#define SYS_rt_sigreturn 139
+#define SYS_umask 166
+#define SYS_getpid 172
+#define SYS_getuid 174
+#define SYS_geteuid 175
+#define SYS_socket 198
+#define SYS_connect 203
+#define SYS_sendto 206
+#define SYS_recvfrom 207
+#define SYS_setsockopt 208
+#define SYS_getsockopt 209
+#define SYS_shutdown 210
+#define SYS_munmap 215
+#define SYS_mmap 222
+#define SYS_renameat2 276
+#define SYS_getrandom 278
+#define SYS_dup3 24
+#define SYS_dup 23
+#else
+#define SYS_read 0
+#define SYS_write 1
+#define SYS_close 3
+#define SYS_fstat 5
+#define SYS_lseek 8
+#define SYS_mmap 9
+#define SYS_munmap 11
+#define SYS_rt_sigaction 13
+#define SYS_rt_sigprocmask 14
+#define SYS_rt_sigreturn 15
+#define SYS_ioctl 16
+#define SYS_dup 32
+#define SYS_nanosleep 35
+#define SYS_getpid 39
+#define SYS_socket 41
+#define SYS_connect 42
+#define SYS_sendto 44
+#define SYS_recvfrom 45
+#define SYS_shutdown 48
+#define SYS_setsockopt 54
+#define SYS_getsockopt 55
+#define SYS_exit 60
+#define SYS_kill 62
+#define SYS_fcntl 72
+#define SYS_fsync 74
+#define SYS_getcwd 79
+#define SYS_fchmod 91
+#define SYS_umask 95
+#define SYS_getuid 102
+#define SYS_geteuid 107
+#define SYS_sigaltstack 131
+#define SYS_clock_gettime 228
+#define SYS_exit_group 231
+#define SYS_openat 257
+#define SYS_newfstatat 262
+#define SYS_unlinkat 263
+#define SYS_readlinkat 267
+#define SYS_faccessat 269
+#define SYS_ppoll 271
+#define SYS_dup3 292
+#define SYS_pipe2 293
+#define SYS_renameat2 316
+#define SYS_getrandom 318
+#endif
