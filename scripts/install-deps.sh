@@ -8,7 +8,7 @@ packages=(
   libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libinih-dev
   cups cups-client tmux help2man file dpkg-dev python3 cups-filters less
   libvterm-dev libicu-dev libcmark-dev libutf8proc-dev libssl-dev nlohmann-json3-dev
-  musl-tools g++-aarch64-linux-gnu qemu-user-static dosbox
+  g++-aarch64-linux-gnu qemu-user-static dosbox
   # The texts scripts/real-texts.sh builds: their manual pages, documentation and licences.
   man-db groff-base base-files coreutils tar grep sed findutils bash less openssh-client dpkg
 )

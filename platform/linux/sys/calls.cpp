@@ -185,7 +185,8 @@ long syscall(long number, ...) {
   __builtin_va_list rest;
   __builtin_va_start(rest, number);
   long a[6];
-  for (long& v : a) v = __builtin_va_arg(rest, long);
+  for (long& v : a)
+    v = __builtin_va_arg(rest, long);
   __builtin_va_end(rest);
   return linux_base::Checked(linux_base::RawCall(number, a[0], a[1], a[2], a[3], a[4], a[5]));
 }
@@ -210,7 +211,9 @@ int isatty(int fd) {
 
 // --- Waiting and time.
 int poll(struct pollfd* fds, nfds_t count, int timeout_ms) {
-  struct timespec timeout{timeout_ms / 1000, (timeout_ms % 1000) * 1000000L};
+  struct timespec timeout {
+    timeout_ms / 1000, (timeout_ms % 1000) * 1000000L
+  };
   return static_cast<int>(
       Call(SYS_ppoll, fds, count, timeout_ms >= 0 ? &timeout : nullptr, nullptr, sizeof(sigset_t)));
 }
@@ -224,7 +227,7 @@ int nanosleep(const struct timespec* wait, struct timespec* left) {
 }
 
 time_t time(time_t* now) {
-  struct timespec t{};
+  struct timespec t {};
   clock_gettime(CLOCK_REALTIME, &t);
   if (now != nullptr) *now = t.tv_sec;
   return t.tv_sec;

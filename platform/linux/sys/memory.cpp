@@ -3,13 +3,13 @@
 //
 // Each block is its own mapping: the program takes a few large fixed blocks and gives them
 // back whole, so a heap would only add code, and a block's pages cost memory only when used.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/linux/sys/raw.hpp"
 
@@ -29,8 +29,8 @@ void* malloc(size_t size) {
     return nullptr;
   }
   const size_t length = (size + kHeader + 4095) & ~size_t{4095};
-  const long at = linux_base::Call(SYS_mmap, nullptr, length, kProtectReadWrite,
-                                   kMapPrivateAnonymous, -1, 0);
+  const long at =
+      linux_base::Call(SYS_mmap, nullptr, length, kProtectReadWrite, kMapPrivateAnonymous, -1, 0);
   if (at == -1) return nullptr;
   auto* block = reinterpret_cast<size_t*>(at);
   *block = length;
@@ -79,14 +79,17 @@ char* realpath(const char* path, char* out) {
   int links = 0;
   size_t at = 0;
   while (at < rest_length) {
-    while (at < rest_length && rest[at] == '/') ++at;
+    while (at < rest_length && rest[at] == '/')
+      ++at;
     const size_t start = at;
-    while (at < rest_length && rest[at] != '/') ++at;
+    while (at < rest_length && rest[at] != '/')
+      ++at;
     const size_t length = at - start;
     if (length == 0) break;
     if (length == 1 && rest[start] == '.') continue;
     if (length == 2 && rest[start] == '.' && rest[start + 1] == '.') {
-      while (n > 0 && done[n - 1] != '/') --n;
+      while (n > 0 && done[n - 1] != '/')
+        --n;
       if (n > 0) --n;
       continue;
     }
@@ -140,8 +143,7 @@ int mkstemp(char* name) {
     errno = EINVAL;
     return -1;
   }
-  static const char kLetters[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   for (int attempt = 0; attempt < 100; ++attempt) {
     unsigned char random[6];
     if (linux_base::Call(SYS_getrandom, random, sizeof random, 0) != sizeof random) {
@@ -156,7 +158,8 @@ int mkstemp(char* name) {
         r ^= static_cast<unsigned char>(mix >> 33);
       }
     }
-    for (int i = 0; i < 6; ++i) name[length - 6 + i] = kLetters[random[i] % (sizeof kLetters - 1)];
+    for (int i = 0; i < 6; ++i)
+      name[length - 6 + i] = kLetters[random[i] % (sizeof kLetters - 1)];
     const int fd = open(name, O_RDWR | O_CREAT | O_EXCL, 0600);
     if (fd >= 0 || errno != EEXIST) return fd;
   }

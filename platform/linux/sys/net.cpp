@@ -2,13 +2,13 @@
 // server's address needs without a C library: a server is a local socket, localhost, an
 // address, or a name the machine's /etc/hosts gives. Names are not looked up in the DNS.
 #include <arpa/inet.h>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <strings.h>
 #include <sys/socket.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -49,7 +49,8 @@ bool Ipv6(const char* text, uint8_t out[16]) {
     if (count == 8) return false;
     const char* start = p;
     int value = 0;
-    while (HexDigit(*p) >= 0 && p - start < 4) value = value * 16 + HexDigit(*p++);
+    while (HexDigit(*p) >= 0 && p - start < 4)
+      value = value * 16 + HexDigit(*p++);
     if (*p == '.' && count <= 6) {
       uint8_t v4[4];
       if (!Ipv4(start, v4)) return false;
@@ -73,8 +74,10 @@ bool Ipv6(const char* text, uint8_t out[16]) {
   if (gap < 0 ? count != 8 : count == 8) return false;
   uint16_t full[8] = {};
   const int tail = gap < 0 ? 0 : count - gap;
-  for (int i = 0; i < count - tail; ++i) full[i] = groups[i];
-  for (int i = 0; i < tail; ++i) full[8 - tail + i] = groups[gap + i];
+  for (int i = 0; i < count - tail; ++i)
+    full[i] = groups[i];
+  for (int i = 0; i < tail; ++i)
+    full[8 - tail + i] = groups[gap + i];
   for (int i = 0; i < 8; ++i) {
     out[2 * i] = static_cast<uint8_t>(full[i] >> 8);
     out[2 * i + 1] = static_cast<uint8_t>(full[i]);
@@ -128,9 +131,10 @@ int inet_pton(int family, const char* text, void* out) {
   return -1;
 }
 
-// The answers live in the base's own records until the next call: freeaddrinfo has nothing
-// to give back.
-int getaddrinfo(const char* host, const char* service, const addrinfo* hints, addrinfo** found) {
+// getaddrinfo with the hosts file named, for the tests. The answers live in the base's own
+// records until the next call: freeaddrinfo has nothing to give back.
+int linux_base_getaddrinfo(const char* hosts_file, const char* host, const char* service,
+                           const addrinfo* hints, addrinfo** found) {
   *found = nullptr;
   const int family = hints != nullptr ? hints->ai_family : AF_UNSPEC;
   const int socktype = hints != nullptr ? hints->ai_socktype : 0;
@@ -141,7 +145,7 @@ int getaddrinfo(const char* host, const char* service, const addrinfo* hints, ad
   int count = 0;
   if (!Add(host, family, static_cast<uint16_t>(port), socktype, &count)) {
     // "address name alias...", a '#' to the line's end is a comment.
-    FILE* hosts = fopen("/etc/hosts", "re");
+    FILE* hosts = fopen(hosts_file, "re");
     if (hosts == nullptr) return EAI_NONAME;
     char line[512];
     while (count < kFoundCapacity && fgets(line, sizeof line, hosts) != nullptr) {
@@ -168,10 +172,15 @@ int getaddrinfo(const char* host, const char* service, const addrinfo* hints, ad
   return 0;
 }
 
+int getaddrinfo(const char* host, const char* service, const addrinfo* hints, addrinfo** found) {
+  return linux_base_getaddrinfo("/etc/hosts", host, service, hints, found);
+}
+
 void freeaddrinfo(addrinfo*) {}
 
 const char* gai_strerror(int error) {
-  return error == EAI_SERVICE ? "Servname not supported for ai_socktype" : "Name or service not known";
+  return error == EAI_SERVICE ? "Servname not supported for ai_socktype"
+                              : "Name or service not known";
 }
 
 }  // extern "C"

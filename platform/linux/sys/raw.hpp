@@ -2,8 +2,8 @@
 // the kernel's error convention turned into errno.
 #pragma once
 
-#include <cerrno>
 #include <sys/syscall.h>
+#include <cerrno>
 
 namespace linux_base {
 

@@ -1,8 +1,8 @@
 // platform/linux/sys/start.cpp - the program's entry without a C library: the stack the kernel
 // hands over (arguments, environment, auxiliary vector), the constructors, and the way out.
-#include <cstdlib>
 #include <signal.h>
 #include <sys/auxv.h>
+#include <cstdlib>
 
 #include "platform/linux/sys/raw.hpp"
 
@@ -75,10 +75,13 @@ extern "C" {
   char** envp = argv + argc + 1;
   environ = envp;
   char** p = envp;
-  while (*p != nullptr) ++p;
+  while (*p != nullptr)
+    ++p;
   auxv_ = reinterpret_cast<unsigned long*>(p + 1);
-  for (auto f = __preinit_array_start; f < __preinit_array_end; ++f) (*f)(argc, argv, envp);
-  for (auto f = __init_array_start; f < __init_array_end; ++f) (*f)(argc, argv, envp);
+  for (auto f = __preinit_array_start; f < __preinit_array_end; ++f)
+    (*f)(argc, argv, envp);
+  for (auto f = __init_array_start; f < __init_array_end; ++f)
+    (*f)(argc, argv, envp);
   exit(linux_base_main(argc, argv, envp));
 }
 
@@ -117,7 +120,8 @@ void exit(int code) {
 }
 
 void _exit(int code) {
-  for (;;) linux_base::RawCall(SYS_exit_group, code);
+  for (;;)
+    linux_base::RawCall(SYS_exit_group, code);
 }
 
 void abort() {

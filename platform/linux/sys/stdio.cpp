@@ -4,11 +4,11 @@
 // Standard output is buffered in large pieces (the text of a document); standard error leaves
 // at the end of each formatted message, in one write. A file opened for reading is one of a
 // few fixed records: the backend reads its small configuration files one at a time.
+#include <fcntl.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "platform/linux/sys/raw.hpp"
 
@@ -211,14 +211,16 @@ void Emit(Sink& sink, const char* bytes, size_t n) {
 void Pad(Sink& sink, char c, int n) {
   char run[16];
   memset(run, c, sizeof run);
-  for (; n > 0; n -= 16) Emit(sink, run, n < 16 ? static_cast<size_t>(n) : 16);
+  for (; n > 0; n -= 16)
+    Emit(sink, run, n < 16 ? static_cast<size_t>(n) : 16);
 }
 
 void Format(Sink& sink, const char* format, __builtin_va_list arguments) {
   for (const char* p = format; *p != 0;) {
     if (*p != '%') {
       const char* run = p;
-      while (*p != 0 && *p != '%') ++p;
+      while (*p != 0 && *p != '%')
+        ++p;
       Emit(sink, run, static_cast<size_t>(p - run));
       continue;
     }
@@ -248,7 +250,8 @@ void Format(Sink& sink, const char* format, __builtin_va_list arguments) {
       }
       ++p;
     } else {
-      while (*p >= '0' && *p <= '9') width = width * 10 + (*p++ - '0');
+      while (*p >= '0' && *p <= '9')
+        width = width * 10 + (*p++ - '0');
     }
     int precision = -1;
     if (*p == '.') {
@@ -258,7 +261,8 @@ void Format(Sink& sink, const char* format, __builtin_va_list arguments) {
         precision = __builtin_va_arg(arguments, int);
         ++p;
       } else {
-        while (*p >= '0' && *p <= '9') precision = precision * 10 + (*p++ - '0');
+        while (*p >= '0' && *p <= '9')
+          precision = precision * 10 + (*p++ - '0');
       }
     }
     int longs = 0;
@@ -304,23 +308,26 @@ void Format(Sink& sink, const char* format, __builtin_va_list arguments) {
           value = reinterpret_cast<uintptr_t>(__builtin_va_arg(arguments, void*));
           alternate = true;
         } else if (conversion == 'd' || conversion == 'i') {
-          long long v = longs ? __builtin_va_arg(arguments, long) : __builtin_va_arg(arguments, int);
+          long long v =
+              longs ? __builtin_va_arg(arguments, long) : __builtin_va_arg(arguments, int);
           negative = v < 0;
-          value = negative ? 0 - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+          value = negative ? 0 - static_cast<unsigned long long>(v)
+                           : static_cast<unsigned long long>(v);
         } else {
           value = longs ? __builtin_va_arg(arguments, unsigned long)
                         : __builtin_va_arg(arguments, unsigned);
         }
-        const unsigned base = conversion == 'o' ? 8 : conversion == 'd' || conversion == 'i' ||
-                                                              conversion == 'u'
-                                                          ? 10
-                                                          : 16;
+        const unsigned base = conversion == 'o'                                             ? 8
+                              : conversion == 'd' || conversion == 'i' || conversion == 'u' ? 10
+                                                                                            : 16;
         const char* alphabet = conversion == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
         char* end = digits + sizeof digits;
         char* at = end;
-        for (unsigned long long v = value; v != 0; v /= base) *--at = alphabet[v % base];
+        for (unsigned long long v = value; v != 0; v /= base)
+          *--at = alphabet[v % base];
         if (precision < 0 && value == 0) *--at = '0';
-        while (end - at < precision) *--at = '0';
+        while (end - at < precision)
+          *--at = '0';
         if (conversion == 'o' && alternate && (at == end || *at != '0')) *--at = '0';
         text = at;
         length = static_cast<size_t>(end - at);
@@ -387,12 +394,15 @@ int sscanf(const char* text, const char* format, ...) {
   auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
   for (const char* f = format; *f != 0 && !failed; ++f) {
     if (blank(*f)) {
-      while (blank(*in)) ++in;
+      while (blank(*in))
+        ++in;
       continue;
     }
     if (*f != '%') {
-      if (*in != *f) failed = true;
-      else ++in;
+      if (*in != *f)
+        failed = true;
+      else
+        ++in;
       continue;
     }
     ++f;
@@ -407,21 +417,24 @@ int sscanf(const char* text, const char* format, ...) {
       if (!skip) *__builtin_va_arg(arguments, int*) = static_cast<int>(in - text);
       continue;
     }
-    while (blank(*in)) ++in;
+    while (blank(*in))
+      ++in;
     if (*in == 0) {
       failed = true;
       if (stored == 0) stored = EOF;
       break;
     }
     if (*f == 's') {
-      while (*in != 0 && !blank(*in)) ++in;
+      while (*in != 0 && !blank(*in))
+        ++in;
       if (!skip) failed = true;  // a stored string is not asked of this scanner
       continue;
     }
     char* end = nullptr;
     const int base = *f == 'x' ? 16 : 10;
-    const unsigned long long value = *f == 'd' ? static_cast<unsigned long long>(strtoll(in, &end, base))
-                                               : strtoull(in, &end, base);
+    const unsigned long long value = *f == 'd'
+                                         ? static_cast<unsigned long long>(strtoll(in, &end, base))
+                                         : strtoull(in, &end, base);
     if (end == in || (*f != 'x' && *f != 'u' && *f != 'd')) {
       failed = true;
       break;

@@ -16,8 +16,10 @@ void* memcpy(void* to, const void* from, size_t n) {
 #if defined(__x86_64__)
   __asm__ volatile("rep movsb" : "+D"(d), "+S"(s), "+c"(n) : : "memory");
 #else
-  for (; n >= 8; n -= 8, d += 8, s += 8) __builtin_memcpy(d, s, 8);
-  while (n-- > 0) *d++ = *s++;
+  for (; n >= 8; n -= 8, d += 8, s += 8)
+    __builtin_memcpy(d, s, 8);
+  while (n-- > 0)
+    *d++ = *s++;
 #endif
   return to;
 }
@@ -27,7 +29,8 @@ void* memmove(void* to, const void* from, size_t n) {
   const auto* s = static_cast<const unsigned char*>(from);
   if (d == s || n == 0) return to;
   if (d < s || d >= s + n) return memcpy(to, from, n);
-  while (n-- > 0) d[n] = s[n];
+  while (n-- > 0)
+    d[n] = s[n];
   return to;
 }
 
@@ -36,7 +39,8 @@ void* memset(void* to, int c, size_t n) {
 #if defined(__x86_64__)
   __asm__ volatile("rep stosb" : "+D"(d), "+c"(n) : "a"(c) : "memory");
 #else
-  while (n-- > 0) *d++ = static_cast<unsigned char>(c);
+  while (n-- > 0)
+    *d++ = static_cast<unsigned char>(c);
 #endif
   return to;
 }
@@ -67,13 +71,15 @@ void* memmem(const void* haystack, size_t n, const void* needle, size_t m) {
 
 size_t strlen(const char* s) {
   const char* p = s;
-  while (*p != 0) ++p;
+  while (*p != 0)
+    ++p;
   return static_cast<size_t>(p - s);
 }
 
 size_t strnlen(const char* s, size_t n) {
   size_t i = 0;
-  while (i < n && s[i] != 0) ++i;
+  while (i < n && s[i] != 0)
+    ++i;
   return i;
 }
 
@@ -128,13 +134,15 @@ char* strstr(const char* haystack, const char* needle) {
 
 size_t strcspn(const char* s, const char* reject) {
   size_t n = 0;
-  while (s[n] != 0 && strchr(reject, s[n]) == nullptr) ++n;
+  while (s[n] != 0 && strchr(reject, s[n]) == nullptr)
+    ++n;
   return n;
 }
 
 size_t strspn(const char* s, const char* accept) {
   size_t n = 0;
-  while (s[n] != 0 && strchr(accept, s[n]) != nullptr) ++n;
+  while (s[n] != 0 && strchr(accept, s[n]) != nullptr)
+    ++n;
   return n;
 }
 
@@ -159,7 +167,8 @@ char* strcat(char* to, const char* from) {
 static unsigned long long ParseDigits(const char* s, char** end, int base, bool* negative,
                                       unsigned long long limit) {
   const char* p = s;
-  while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+  while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
+    ++p;
   *negative = *p == '-';
   if (*p == '-' || *p == '+') ++p;
   if ((base == 0 || base == 16) && p[0] == '0' && (p[1] | 0x20) == 'x' &&

@@ -295,13 +295,13 @@ struct stat {
 #define S_IFIFO 0010000
 #define S_IFLNK 0120000
 #define S_IFSOCK 0140000
-#define S_ISDIR(m) (((m) & S_IFMT) == S_IFDIR)
-#define S_ISCHR(m) (((m) & S_IFMT) == S_IFCHR)
-#define S_ISBLK(m) (((m) & S_IFMT) == S_IFBLK)
-#define S_ISREG(m) (((m) & S_IFMT) == S_IFREG)
-#define S_ISFIFO(m) (((m) & S_IFMT) == S_IFIFO)
-#define S_ISLNK(m) (((m) & S_IFMT) == S_IFLNK)
-#define S_ISSOCK(m) (((m) & S_IFMT) == S_IFSOCK)
+#define S_ISDIR(m) (((m)&S_IFMT) == S_IFDIR)
+#define S_ISCHR(m) (((m)&S_IFMT) == S_IFCHR)
+#define S_ISBLK(m) (((m)&S_IFMT) == S_IFBLK)
+#define S_ISREG(m) (((m)&S_IFMT) == S_IFREG)
+#define S_ISFIFO(m) (((m)&S_IFMT) == S_IFIFO)
+#define S_ISLNK(m) (((m)&S_IFMT) == S_IFLNK)
+#define S_ISSOCK(m) (((m)&S_IFMT) == S_IFSOCK)
 
 int open(const char* path, int flags, ...);
 int openat(int dir, const char* path, int flags, ...);
@@ -607,6 +607,9 @@ int inet_pton(int family, const char* text, void* out);
 int getaddrinfo(const char* host, const char* service, const struct addrinfo* hints,
                 struct addrinfo** found);
 void freeaddrinfo(struct addrinfo* found);
+// getaddrinfo with its hosts file named (the tests').
+int linux_base_getaddrinfo(const char* hosts_file, const char* host, const char* service,
+                           const struct addrinfo* hints, struct addrinfo** found);
 const char* gai_strerror(int error);
 static inline uint16_t htons(uint16_t v) {
   return __builtin_bswap16(v);
@@ -640,8 +643,7 @@ int fflush(FILE* file);
 int ferror(FILE* file);
 int feof(FILE* file);
 int fileno(FILE* file);
-int snprintf(char* out, size_t size, const char* format, ...)
-    __attribute__((format(printf, 3, 4)));
+int snprintf(char* out, size_t size, const char* format, ...) __attribute__((format(printf, 3, 4)));
 int vsnprintf(char* out, size_t size, const char* format, __builtin_va_list arguments);
 int fprintf(FILE* file, const char* format, ...) __attribute__((format(printf, 2, 3)));
 int sscanf(const char* text, const char* format, ...);

@@ -1,3 +1,4 @@
-// platform/linux/sys/include/sys/auxv.h - for the stubs: the base declares the C library names at once.
+// platform/linux/sys/include/sys/auxv.h - for the stubs: the base declares the C library names at
+// once.
 #pragma once
 #include <linux_base.h>

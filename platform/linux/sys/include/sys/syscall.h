@@ -5,6 +5,8 @@
 
 #if defined(__aarch64__)
 #define SYS_getcwd 17
+#define SYS_mkdirat 34
+#define SYS_symlinkat 36
 #define SYS_fcntl 25
 #define SYS_ioctl 29
 #define SYS_unlinkat 35
@@ -82,6 +84,8 @@
 #define SYS_clock_gettime 228
 #define SYS_exit_group 231
 #define SYS_openat 257
+#define SYS_mkdirat 258
+#define SYS_symlinkat 266
 #define SYS_newfstatat 262
 #define SYS_unlinkat 263
 #define SYS_readlinkat 267
