@@ -5,11 +5,6 @@
 // Built by cmake/stub/CMakeLists.txt like the stub itself (no C library, the base's headers),
 // so it runs on each target (aarch64 under qemu). Usage: selfdoc-base-test EMPTY_FOLDER
 #include <arpa/inet.h>
-#include <cerrno>
-#include <climits>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <netdb.h>
 #include <signal.h>
@@ -17,6 +12,11 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -41,15 +41,25 @@ void Formats() {
   // The forms the backend and the terminal descriptions' parameters use (%d %02x %3d ...).
   const Case cases[] = {
       {"42", [](char* o, size_t n) { return snprintf(o, n, "%d", 42); }},
-      {"-7|  -7|-7  |-007", [](char* o, size_t n) { return snprintf(o, n, "%d|%4d|%-4d|%04d", -7, -7, -7, -7); }},
-      {"+5| 5|005|  005", [](char* o, size_t n) { return snprintf(o, n, "%+d|% d|%.3d|%5.3d", 5, 5, 5, 5); }},
-      {"0a|1B|0x1f|017|0", [](char* o, size_t n) { return snprintf(o, n, "%02x|%X|%#x|%#o|%x", 10, 27, 31, 15, 0); }},
+      {"-7|  -7|-7  |-007",
+       [](char* o, size_t n) { return snprintf(o, n, "%d|%4d|%-4d|%04d", -7, -7, -7, -7); }},
+      {"+5| 5|005|  005",
+       [](char* o, size_t n) { return snprintf(o, n, "%+d|% d|%.3d|%5.3d", 5, 5, 5, 5); }},
+      {"0a|1B|0x1f|017|0",
+       [](char* o, size_t n) { return snprintf(o, n, "%02x|%X|%#x|%#o|%x", 10, 27, 31, 15, 0); }},
       {"%4F", [](char* o, size_t n) { return snprintf(o, n, "%%%02X", 0x4f); }},
-      {"4294967295|-2147483648", [](char* o, size_t n) { return snprintf(o, n, "%u|%d", 0xFFFFFFFFu, INT_MIN); }},
-      {"18446744073709551615|-9", [](char* o, size_t n) { return snprintf(o, n, "%lu|%ld", ~0ul, -9l); }},
-      {"ab|  abc|abc  |x", [](char* o, size_t n) { return snprintf(o, n, "%.2s|%5s|%-5s|%c", "abc", "abc", "abc", 'x'); }},
-      {"[de]|[   7]", [](char* o, size_t n) { return snprintf(o, n, "[%.*s]|[%*d]", 2, "def", 4, 7); }},
-      {"(null)", [](char* o, size_t n) { return snprintf(o, n, "%s", static_cast<const char*>(nullptr)); }},
+      {"4294967295|-2147483648",
+       [](char* o, size_t n) { return snprintf(o, n, "%u|%d", 0xFFFFFFFFu, INT_MIN); }},
+      {"18446744073709551615|-9",
+       [](char* o, size_t n) { return snprintf(o, n, "%lu|%ld", ~0ul, -9l); }},
+      {"ab|  abc|abc  |x",
+       [](char* o, size_t n) {
+         return snprintf(o, n, "%.2s|%5s|%-5s|%c", "abc", "abc", "abc", 'x');
+       }},
+      {"[de]|[   7]",
+       [](char* o, size_t n) { return snprintf(o, n, "[%.*s]|[%*d]", 2, "def", 4, 7); }},
+      {"(null)",
+       [](char* o, size_t n) { return snprintf(o, n, "%s", static_cast<const char*>(nullptr)); }},
   };
   for (const Case& c : cases) {
     char out[64];
@@ -191,7 +201,8 @@ void Paths(const char* folder) {
   CHECK(syscall(SYS_symlinkat, "loop", AT_FDCWD, link) == 0);
   snprintf(want, sizeof want, "%s/dir/file", base);
 
-  const char* resolving[] = {"/again", "/dir/up/dir/./file", "//dir//up/to-file", "/dir/../dir/file"};
+  const char* resolving[] = {"/again", "/dir/up/dir/./file", "//dir//up/to-file",
+                             "/dir/../dir/file"};
   for (const char* tail : resolving) {
     snprintf(path, sizeof path, "%s%s", base, tail);
     if (realpath(path, out) == nullptr || !Same(out, want)) {
@@ -236,7 +247,8 @@ void Memory() {
   }
   free(block);
   free(nullptr);
-  CHECK(getenv("PATH") != nullptr && getenv("PAT") == nullptr && getenv("NO_SUCH_NAME_HERE") == nullptr);
+  CHECK(getenv("PATH") != nullptr && getenv("PAT") == nullptr &&
+        getenv("NO_SUCH_NAME_HERE") == nullptr);
 }
 
 void Signals() {
