@@ -46,24 +46,40 @@ class InputDecoder {
 // never stands for a character, so Ω counts as missing.
 int StorableCp437(uint32_t cp);
 
+// The script of the words a character belongs to, for transliterating whole words: Greek,
+// Cyrillic, Han and the other scripts code page 437 has no letters of. kNoWord for Latin
+// letters (replaced one by one, keeping the code page 437 letters of a word), digits,
+// punctuation and blanks, which end a word; kWordMark for a combining mark, which goes with
+// the word before it.
+constexpr int kNoWord = -1;
+constexpr int kWordMark = -2;
+int WordScript(uint32_t cp);
+// Scripts written without blanks between words (Han, kana): their transliteration is set off
+// from letters and digits around it by a blank.
+bool WrittenWithoutBlanks(int script);
+
 // The closest form in code page 437 of a character that it lacks: typographic punctuation as
 // ASCII, an accented letter as the code page 437 letter with that accent or else its base
 // letter, other scripts transliterated to Latin; "?" when nothing fits. May be empty (a
-// zero-width character). Results are kept, so each character is worked out once.
+// zero-width character). Results are kept, so each character is worked out once; ICU's
+// transliterators are built once a run, and each only when a character of its script comes.
 class Cp437Fallback {
  public:
   Cp437Fallback();
   ~Cp437Fallback();
   const std::string& Closest(uint32_t cp);
+  // A word of one script other than Latin (by WordScript), transliterated as a whole, so that
+  // the letters of a word are read together: "Жук" is "Zhuk", "σελίδα" "selida", "中文"
+  // "zhong wen".
+  const std::string& Word(const std::u32string& word, int script);
 
  private:
   std::string Work(uint32_t cp);
   std::string FromLetters(const std::u32string& text, bool ascii_only);
   std::string ByAccent(uint32_t cp);
 
-  struct Icu;
-  std::unique_ptr<Icu> icu_;
   std::unordered_map<uint32_t, std::string> known_;
+  std::unordered_map<std::u32string, std::string> words_;
 };
 
 // "U+2019".

@@ -64,6 +64,7 @@ struct BuildOptions {
   std::string encoding;
   bool strict = false;
   bool no_split = false;
+  bool split_headings = false;
   bool markdown = false;
   bool no_markdown = false;
   std::string split_at;
@@ -231,7 +232,7 @@ std::string StubLine(const std::string& tool_path, const TargetStub& target, boo
     return text + Escaped(stub_path) + " (" + std::to_string(stub.size()) +
            " bytes, DocumentOffset " + std::to_string(stub.size()) + ")";
   } catch (const Error& error) {
-    return text + "unusable: " + Escaped(error.what());
+    return text + "unusable: " + Escaped(error.first());
   }
 }
 
@@ -314,8 +315,9 @@ std::string InputTitle(const Input& in, const Manifest* manifest, std::ostream& 
   }
   DerivedTitle derived = TitleFromFileName(in.path);
   if (derived.cut)
-    err << "selfdoc: " << in.path << ": note: the title from the file's name is cut to "
-        << format::kSectionTitleCapacity << " characters: " << Quoted(derived.cp437) << "\n";
+    WriteMessage(err, in.path + ": note: the title from the file's name is cut to " +
+                          std::to_string(format::kSectionTitleCapacity) +
+                          " characters: " + Quoted(derived.cp437));
   return derived.cp437;
 }
 
@@ -324,7 +326,10 @@ SplitRule SplitRuleOf(const BuildOptions& o, const Manifest* manifest, const Man
   if (auto split = Setting(manifest, m, &ManifestSection::split)) rule.split = *split;
   if (auto at = Setting(manifest, m, &ManifestSection::split_at)) rule.split_at = *at;
   if (auto lines = Setting(manifest, m, &ManifestSection::split_lines)) rule.split_lines = *lines;
+  if (auto headings = Setting(manifest, m, &ManifestSection::split_headings))
+    rule.split_headings = *headings;
   if (o.no_split) rule.split = false;
+  if (o.split_headings) rule.split_headings = true;
   if (!o.split_at.empty()) rule.split_at = o.split_at;
   if (o.split_lines) rule.split_lines = *o.split_lines;
   return rule;
@@ -358,33 +363,38 @@ std::string Described(const Replacement& r) {
 void ReportReplacements(const TextResult& text, const std::string& name, bool strict,
                         std::ostream& err) {
   if (text.not_utf8 != 0)
-    err << "selfdoc: " << name << ":" << text.not_utf8_line << ":" << text.not_utf8_column
-        << ": note: " << text.not_utf8 << (text.not_utf8 == 1 ? " byte" : " bytes")
-        << " not valid UTF-8, read as windows-1252; give the text's encoding with "
-           "--encoding NAME (such as latin1 or cp850), or --cp437 if its bytes are code page 437 "
-           "already\n";
+    WriteMessage(
+        err, name + ":" + std::to_string(text.not_utf8_line) + ":" +
+                 std::to_string(text.not_utf8_column) + ": note: " + std::to_string(text.not_utf8) +
+                 (text.not_utf8 == 1 ? " byte" : " bytes") +
+                 " not valid UTF-8, read as windows-1252; give the text's encoding with "
+                 "--encoding NAME (such as latin1 or cp850), or --cp437 if its bytes are code "
+                 "page 437 already");
   if (text.replaced == 0) return;
   if (strict) {
-    std::string list = std::to_string(text.replaced) +
-                       (text.replaced == 1 ? " character has" : " characters have") +
-                       " no place in code page 437 (--strict refuses to replace them):";
+    std::vector<std::string> places;
     for (const Replacement& r : text.replacements)
-      list += "\n  " + Place(name, r) + ": " + Described(r);
+      places.push_back(Place(name, r) + ": " + Described(r));
     if (text.replaced > text.replacements.size())
-      list += "\n  and " + std::to_string(text.replaced - text.replacements.size()) + " more";
-    throw Error(name, 0, 0, list);
+      places.push_back("and " + std::to_string(text.replaced - text.replacements.size()) + " more");
+    throw Error(name, 0, 0,
+                std::to_string(text.replaced) +
+                    (text.replaced == 1 ? " character has" : " characters have") +
+                    " no place in code page 437 (--strict refuses to replace them):",
+                places);
   }
   constexpr size_t kShown = 3;
-  err << "selfdoc: " << name << ": " << text.replaced
-      << (text.replaced == 1 ? " character" : " characters")
-      << " replaced by the closest code page 437 form:";
+  std::ostringstream summary;
+  summary << name << ": " << text.replaced << (text.replaced == 1 ? " character" : " characters")
+          << " replaced by the closest code page 437 form:";
   for (size_t i = 0; i < text.replacements.size() && i < kShown; ++i) {
     const Replacement& r = text.replacements[i];
-    err << (i == 0 ? " " : ", ") << r.line << ":" << r.column << " " << Described(r) << " as "
-        << (r.form.empty() ? "nothing" : Quoted(r.form));
+    summary << (i == 0 ? " " : ", ") << r.line << ":" << r.column << " " << Described(r) << " as "
+            << (r.form.empty() ? "nothing" : Quoted(r.form));
   }
-  if (text.replaced > kShown) err << ", and " << text.replaced - kShown << " more";
-  err << " (--strict lists them all and refuses)\n";
+  if (text.replaced > kShown) summary << ", and " << text.replaced - kShown << " more";
+  summary << " (--strict lists them all and refuses)";
+  WriteMessage(err, summary.str());
 }
 
 bool IsMarkdown(const BuildOptions& o, const Manifest* manifest, const ManifestSection* m,
@@ -440,33 +450,62 @@ std::vector<SourceLine> LinesOf(const std::vector<SourceLine>& lines, size_t beg
                                  lines.begin() + static_cast<ptrdiff_t>(end));
 }
 
+// The note after a split: how the text was cut, and how it stays whole (or why it cannot).
+std::string SplitNote(size_t line_count, const SplitResult& split, const SplitRule& rule,
+                      const std::string& split_at_name, bool markdown) {
+  const std::string limit =
+      rule.split_lines == 1 ? "1 line" : std::to_string(rule.split_lines) + " lines";
+  const std::string made = std::to_string(line_count) + " lines make " +
+                           std::to_string(split.parts.size()) + " sections";
+  const std::string headings = markdown ? "its Markdown headings" : "its headings";
+  std::string note;
+  switch (split.how) {
+    case SplitHow::kSplitAt:
+      note = made + ", one from each of the " + std::to_string(split.matches) + " lines " +
+             split_at_name + " matches";
+      break;
+    case SplitHow::kSplitAtPacked:
+      note = split_at_name + " matches " + std::to_string(split.matches) +
+             " lines, more sections than a document holds (" +
+             std::to_string(format::kMaxSections) +
+             "): neighbouring matches share sections of up to " + limit + ", and " + made;
+      break;
+    case SplitHow::kHeadings:
+      note = made + ", one at each of " + headings + " (--split-headings)";
+      break;
+    case SplitHow::kHeadingsPacked:
+      note = made + " of up to " + limit + ", cut at " + headings +
+             " (neighbouring entries share one)";
+      break;
+    case SplitHow::kSize:
+    case SplitHow::kWhole:
+      note = made + " of up to " + limit + ", cut at blank lines (it has no headings)";
+      break;
+  }
+  if (split.cut_again) note += ", and a part too long for one cut again at blank lines";
+  if (!rule.split_at.empty() && split.matches == 0 && split.how != SplitHow::kSplitAt)
+    note = split_at_name + " matches no line; " + note;
+  if (!split.fits_one) return note + "; too long for one section (--no-split refuses it)";
+  const bool by_split_at = !rule.split_at.empty() && split.matches > 0;
+  return note + "; without " + (by_split_at ? split_at_name : "--split-headings") +
+         " it stays one section";
+}
+
 // The sections an input's lines make, with a note when there are several.
 std::vector<TextPart> PartsOf(const Input& in, const std::vector<SourceLine>& lines,
-                              const std::string& title, const SplitRule& rule, bool markdown,
-                              size_t sections_left, std::ostream& err) {
-  const PartFits fits = [&](size_t begin, size_t end) {
-    if (end - begin > static_cast<size_t>(format::kMaxLines)) return false;
-    try {
-      EncodeSection(LinesOf(lines, begin, end), in.path);
-      return true;
-    } catch (const Error&) {
-      return false;
-    }
-  };
-  std::vector<TextPart> parts = SplitText(lines, title, rule, fits, in.path);
-  if (parts.size() > 1)
-    err << "selfdoc: " << in.path << ": note: " << lines.size() << " lines make " << parts.size()
-        << " sections"
-        << (!rule.split_at.empty() ? " (--split-at)"
-            : markdown             ? " at its Markdown headings"
-                                   : "; --no-split refuses a text too long for one")
-        << "\n";
-  if (parts.size() > sections_left)
+                              const std::string& title, const SplitRule& rule,
+                              const std::string& split_at_name, bool markdown, size_t sections_left,
+                              std::ostream& err) {
+  SplitResult split = SplitText(lines, title, rule, in.path);
+  if (split.parts.size() > 1)
+    WriteMessage(
+        err, in.path + ": note: " + SplitNote(lines.size(), split, rule, split_at_name, markdown));
+  if (split.parts.size() > sections_left)
     throw Error(in.path, 0, 0,
-                "the text makes " + std::to_string(parts.size()) + " sections, but only " +
+                "the text makes " + std::to_string(split.parts.size()) + " sections, but only " +
                     std::to_string(sections_left) + " of the " +
                     std::to_string(format::kMaxSections) + " a document holds are left");
-  return parts;
+  return split.parts;
 }
 
 // The base settings with the manifest's section of the file over them.
@@ -497,7 +536,9 @@ std::string AddInput(const Input& in, const BuildOptions& o, const Manifest* man
   TextResult text = ReadInput(in, TextOptionsOf(o, manifest, m), markdown, &rule, sections_left);
   // A Markdown text's places are those of its rendered lines.
   ReportReplacements(text, markdown ? in.path + " (rendered)" : in.path, o.strict, err);
-  for (const TextPart& part : PartsOf(in, text.lines, title, rule, markdown, sections_left, err)) {
+  const std::string split_at_name = o.split_at.empty() ? "the manifest's split-at" : "--split-at";
+  for (const TextPart& part :
+       PartsOf(in, text.lines, title, rule, split_at_name, markdown, sections_left, err)) {
     Section section;
     section.settings = settings;
     section.settings.title = part.title;
@@ -523,7 +564,7 @@ void WriteBuiltDocument(const BuildOptions& o, const DocumentSettings& document,
   if (dos) {
     CheckDosStub(stub, stub_path);
     const std::string warning = DosNameWarning(o.output);
-    if (!warning.empty()) err << "selfdoc: warning: " << warning << "\n";
+    if (!warning.empty()) WriteMessage(err, "warning: " + warning);
   }
   Bytes file = WriteDocument(stub, document, sections);
   std::vector<SourceFile> sources;
@@ -637,8 +678,8 @@ int Extract(const ReadOptions& o, std::ostream& out, std::ostream& err) {
   if (!damage.empty() && !o.force)
     throw Error(o.file, 0, 0, "is damaged: " + damage + " (--force writes what can be read of it)");
   if (!damage.empty())
-    err << "selfdoc: warning: " << Escaped(o.file) << ": is damaged: " << damage
-        << "; written as far as it can be read\n";
+    WriteMessage(err, "warning: " + o.file + ": is damaged: " + damage +
+                          "; written as far as it can be read");
   if (o.section < 1 || o.section > static_cast<int>(d.sections.size()))
     throw Error(o.file, 0, 0,
                 "has no section " + std::to_string(o.section) + " (sections 1 to " +
@@ -716,7 +757,9 @@ int RunSelfdoc(const std::vector<std::string>& args, std::ostream& out, std::ost
                 "colours of the text of every section (default light-grey,blue)");
   b->add_option("--status-colors", build.status_colors,
                 "colours of the status line, prompts and help (default black,light-grey)");
-  b->add_option("--print", build.print, "on or off: offer printing and print to disk (default on)");
+  b->add_option("--print", build.print,
+                "on or off: offer printing and print to disk, and write the text when the "
+                "document's output is no terminal (default on)");
   b->add_flag("--cp437", build.cp437, "the input files hold code page 437 bytes, not UTF-8");
   b->add_flag("--no-wrap", build.no_wrap, "refuse lines wider than 80 columns instead of wrapping");
   b->add_option("--encoding", build.encoding,
@@ -733,7 +776,13 @@ int RunSelfdoc(const std::vector<std::string>& args, std::ostream& out, std::ost
   b->add_flag("--no-markdown", build.no_markdown, "take .md files as plain text")
       ->excludes("--markdown");
   b->add_option("--split-at", build.split_at,
-                "a regular expression: every line it matches begins a new section");
+                "a regular expression (RE2's syntax): every line it matches begins a new "
+                "section, whatever the text's length");
+  b->add_flag("--split-headings", build.split_headings,
+              "begin a section at each of the text's headings, whatever its length (without "
+              "it a text that fits one section stays whole, and a longer one is cut at its "
+              "headings into sections of up to " +
+                  std::to_string(format::kMaxLines) + " lines)");
   b->add_option("--split-lines", build.split_lines,
                 "the most lines a section takes (1 to " + std::to_string(format::kMaxLines) + ")")
       ->check(CLI::Range(1, format::kMaxLines));
@@ -797,7 +846,7 @@ int RunSelfdoc(const std::vector<std::string>& args, std::ostream& out, std::ost
                 "beside it)");
 
   const auto usage_error = [&err](const std::string& message) {
-    err << "selfdoc: " << EscapedMessage(message) << "\n";
+    WriteMessage(err, message);
     err << "selfdoc: run 'selfdoc --help' (or 'selfdoc COMMAND --help') for the usage\n";
     return kExitUsage;
   };
@@ -839,10 +888,10 @@ int RunSelfdoc(const std::vector<std::string>& args, std::ostream& out, std::ost
   } catch (const Error& error) {
     // Every message is escaped whole as it is printed: names, titles and values from outside
     // reach the terminal only as visible escapes.
-    err << "selfdoc: " << EscapedMessage(error.what()) << "\n";
+    WriteMessage(err, error.first(), error.more());
     return kExitError;
   } catch (const std::exception& error) {
-    err << "selfdoc: " << EscapedMessage(error.what()) << "\n";
+    WriteMessage(err, error.what());
     return kExitError;
   }
   return kExitUsage;

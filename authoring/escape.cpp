@@ -1,4 +1,4 @@
-// authoring/escape.cpp - Escaped, over the platform's EscapeCharacter.
+// authoring/escape.cpp - Escaped, over the platform's EscapeCharacter, and the messages.
 #include "authoring/escape.hpp"
 
 #include <cstdint>
@@ -21,12 +21,12 @@ std::string Escaped(const std::string& text) {
   return shown;
 }
 
-std::string EscapedMessage(const std::string& text) {
-  std::string shown;
-  size_t start = 0;
-  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-    shown += Escaped(text.substr(start, end - start)) + "\n";
-  return shown + Escaped(text.substr(start));
+void WriteMessage(std::ostream& err, const std::string& message,
+                  const std::vector<std::string>& more) {
+  std::string text = "selfdoc: " + Escaped(message) + "\n";
+  for (const std::string& line : more)
+    text += "  " + Escaped(line) + "\n";
+  err << text;
 }
 
 }  // namespace authoring

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "authoring/error.hpp"
+#include "authoring/split.hpp"
 #include "authoring/strings.hpp"
 #include "format/format.hpp"
 
@@ -122,11 +123,14 @@ bool SetSectionKey(ParseState* state, ManifestSection* s, const std::string& key
     std::optional<bool> on = ParseSwitch(value);
     if (!on) return Fail(state, "print is 'on' or 'off', not '" + value + "'");
     s->print_enabled = on;
-  } else if (key == "split" || key == "markdown") {
+  } else if (key == "split" || key == "markdown" || key == "split-headings") {
     std::optional<bool> on = ParseSwitch(value);
     if (!on) return Fail(state, key + " is 'on' or 'off', not '" + value + "'");
-    (key == "split" ? s->split : s->markdown) = on;
+    (key == "split" ? s->split : key == "markdown" ? s->markdown : s->split_headings) = on;
   } else if (key == "split-at") {
+    // Refused here, at its line, rather than when the text it applies to is read.
+    const std::string error = SplitAtError(value);
+    if (!error.empty()) return Fail(state, "split-at: " + error);
     s->split_at = value;
   } else if (key == "split-lines") {
     int n = 0;

@@ -10,7 +10,8 @@
 //   print = on
 //
 //   split = on                 ; a long text becomes several sections (off: refused)
-//   split-at = ^Chapter        ; every line this matches begins a section
+//   split-at = ^Chapter        ; every line this matches (RE2) begins a section
+//   split-headings = on        ; a section at every heading (off: only a long text is cut)
 //   split-lines = 400          ; the most lines a section takes
 //   encoding = windows-1252    ; the text's encoding (default UTF-8)
 //   markdown = on              ; render CommonMark (default: on for .md files)
@@ -38,6 +39,7 @@ struct ManifestSection {
   std::optional<bool> print_enabled;
   std::optional<bool> split;
   std::optional<std::string> split_at;
+  std::optional<bool> split_headings;
   std::optional<int> split_lines;
   std::optional<std::string> encoding;
   std::optional<bool> markdown;

@@ -3,7 +3,9 @@
 // A name is taken as the user means it: a link writes the file it points to (the link stays),
 // a device, pipe or socket is written to and never replaced, "-" is standard output; a regular
 // file is replaced whole or not at all. What may not be written (a folder, a read-only file,
-// one of the command's own inputs) is refused before a byte is written.
+// one of the command's own inputs) is refused before a byte is written. Every check is made on
+// the object the name leads to, held open, and what is written is that object: a name swapped
+// for something else meanwhile (a link in a folder others can write) is never written through.
 #pragma once
 
 #include <sys/types.h>
@@ -35,9 +37,13 @@ void WriteOutputFile(const std::string& name, const std::string& bytes, OutputKi
 
 // A temporary file that becomes path on Commit, or goes away: when the object is destroyed
 // uncommitted, and when SIGINT, SIGTERM or SIGHUP ends the program meanwhile. One at a time.
+// It is made in the folder of the name as typed (or the folder given as a descriptor, where it
+// becomes base), and renamed in that folder, so that no link swapped in meanwhile is followed.
 class PendingFile {
  public:
   PendingFile(const std::string& path, mode_t mode);
+  // name is for messages; folder stays the caller's.
+  PendingFile(const std::string& name, int folder, const std::string& base, mode_t mode);
   ~PendingFile();
   PendingFile(const PendingFile&) = delete;
   PendingFile& operator=(const PendingFile&) = delete;
@@ -45,15 +51,18 @@ class PendingFile {
   // Gives the file the owner and group of the one it replaces, where that is allowed.
   void KeepOwner(uid_t owner, gid_t group);
   void Write(const std::string& bytes);
-  // Puts the file under path; throws Error (and removes it) when that fails.
-  void Commit();
+  // Puts the file under path; throws Error (and removes it) when that fails. With only_new,
+  // an entry of that name that appeared meanwhile is not replaced.
+  void Commit(bool only_new = false);
 
  private:
   void Fail(int error);
   void Discard();
 
   std::string path_;
-  std::string temp_;
+  std::string base_;
+  std::string temp_;  // in folder_
+  int folder_ = -1;
   int fd_ = -1;
 };
 

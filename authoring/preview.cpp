@@ -454,8 +454,9 @@ int RunPreview(const PreviewOptions& o, std::ostream& out, std::ostream& err) {
     err << Escaped(line) << "\n";
   const size_t used = run.screens.empty() ? 0 : run.screens.size() - 1;
   if (run.ended && used < keys.size())
-    err << "selfdoc: preview: the document ended after key " << used << "; the other "
-        << keys.size() - used << " key(s) were not used\n";
+    WriteMessage(err, "preview: the document ended after key " + std::to_string(used) +
+                          "; the other " + std::to_string(keys.size() - used) +
+                          " key(s) were not used");
   return run.exit_code == 0 ? kExitOk : kExitError;
 }
 

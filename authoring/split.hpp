@@ -1,9 +1,9 @@
 // authoring/split.hpp - a long text cut into sections: at its own headings where it has them,
-// else (and where a part is still too long) at a blank line near the section's limit.
+// with neighbouring entries sharing a section up to the section's limit, else at a blank line
+// near that limit.
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,9 +20,12 @@ struct MarkedHeading {
 
 struct SplitRule {
   bool split = true;     // off: the text stays one section, whatever its length
-  std::string split_at;  // a regular expression: every line it matches begins a section
+  std::string split_at;  // a regular expression (RE2): every line it matches begins a section
+  // On: every heading of the highest rank that occurs twice begins a section, whatever the
+  // text's length; off: headings only say where a text too long for one section may be cut.
+  bool split_headings = false;
   int split_lines = format::kMaxLines;  // the most lines one section takes
-  // Given: the text is cut at these (the highest rank that occurs twice), whatever its length.
+  // The headings of a rendered text (Markdown), used instead of those found in its lines.
   std::vector<MarkedHeading> marked;
 };
 
@@ -33,16 +36,38 @@ struct TextPart {
   size_t end = 0;
 };
 
-// Whether lines [begin, end) fit one section (its compressed block included).
-using PartFits = std::function<bool(size_t begin, size_t end)>;
+// How a text was cut, for the note that tells the author.
+enum class SplitHow {
+  kWhole,           // one section
+  kSplitAt,         // one section from each line split_at matches
+  kSplitAtPacked,   // so many matches that neighbouring ones share sections
+  kHeadings,        // one section a heading (split_headings)
+  kHeadingsPacked,  // at its headings, neighbouring entries sharing sections (too long)
+  kSize,            // no heading to cut at: at blank lines near the limit
+};
 
-// The sections of a text titled title (code page 437). A text of at most split_lines lines
-// with no split_at stays whole. Headings: Markdown "#" lines, lines underlined with === or
-// ---, a manual page's unindented capitalised section names, a changelog's version entries.
-// Throws Error (naming name) for a split_at that is not a regular expression.
-std::vector<TextPart> SplitText(const std::vector<SourceLine>& lines, const std::string& title,
-                                const SplitRule& rule, const PartFits& fits,
-                                const std::string& name);
+struct SplitResult {
+  std::vector<TextPart> parts;
+  SplitHow how = SplitHow::kWhole;
+  size_t matches = 0;      // the lines split_at matched (or the headings cut at)
+  bool fits_one = true;    // the whole text fits one section
+  bool cut_again = false;  // a part the author's cut gave was too long and was cut by size
+};
+
+// The sections of a text titled title (code page 437). A text that fits one section stays
+// whole unless split_at or split_headings ask otherwise. Headings: Markdown "#" lines, lines
+// underlined with === or ---, a manual page's unindented capitalised section names, a
+// changelog's version entries. Throws Error (naming name) for a split_at that is not a regular
+// expression.
+SplitResult SplitText(const std::vector<SourceLine>& lines, const std::string& title,
+                      const SplitRule& rule, const std::string& name);
+
+// Why pattern is not a regular expression the splitter takes (RE2's syntax); empty when it is.
+std::string SplitAtError(const std::string& pattern);
+
+// Whether lines [begin, end) fit one section: at most 790 lines, and a compressed block of at
+// most 50000 bytes (worked out from the byte counts alone, without encoding).
+bool PartFits(const std::vector<SourceLine>& lines, size_t begin, size_t end);
 
 // A title cut to fit capacity with room for the " (N)" of continued parts kept in mind.
 std::string CutTitle(const std::string& title, size_t capacity);

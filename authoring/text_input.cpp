@@ -7,6 +7,7 @@
 #include "authoring/text_input.hpp"
 
 #include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
 #include <algorithm>
@@ -26,6 +27,9 @@ constexpr size_t kPieceSize = 65536;
 // A run of combining characters this long is normalised in pieces: no real text has one, and
 // the run must not grow with the input.
 constexpr size_t kMaxRun = 256;
+// A word of another script is transliterated in pieces of this many letters at most, for the
+// same reason: the word must not grow with the input.
+constexpr size_t kMaxWord = 64;
 
 class Reader {
  public:
@@ -50,7 +54,7 @@ class Reader {
       cp = Windows1252(static_cast<uint8_t>(cp - kInvalidInput));
     }
     if (cp >= kInvalidInput) {
-      FlushRun();
+      FlushAll();
       throw Error(name_, line_, column_,
                   options_.encoding.empty()
                       ? "not valid UTF-8; give the text's encoding with --encoding NAME (such as "
@@ -59,7 +63,7 @@ class Reader {
                       : "not valid " + options_.encoding + " (--encoding)");
     }
     if (cp == '\r' || cp == '\n') {
-      FlushRun();
+      FlushAll();
       EndLine();
       after_cr_ = cp == '\r';
       return;
@@ -70,7 +74,7 @@ class Reader {
       return;
     }
     if (cp == '\t' || cp == '\f' || cp == '\b') {
-      FlushRun();
+      FlushAll();
       Control(cp, column_);
       return;
     }
@@ -107,7 +111,7 @@ class Reader {
   }
 
   void Finish() {
-    FlushRun();
+    FlushAll();
     if (line_open_) EndLine();
   }
 
@@ -144,22 +148,85 @@ class Reader {
     run_columns_.clear();
   }
 
-  // A character in NFC: its code page 437 byte, or its closest form.
+  void FlushAll() {
+    FlushRun();
+    FlushWord();
+  }
+
+  // A character in NFC: its code page 437 byte, or its closest form. The letters of a script
+  // code page 437 lacks wait for the end of their word, which is transliterated whole.
   void Place(uint32_t cp, int column) {
+    const int script = WordScript(cp);
+    if (word_.size() >= kMaxWord) FlushWord();
+    if ((script == kWordMark && !word_.empty()) || (script >= 0 && script == script_)) {
+      word_.push_back(static_cast<char32_t>(cp));
+      word_columns_.push_back(column);
+      return;
+    }
+    FlushWord();
+    if (script >= 0) {
+      script_ = script;
+      word_.push_back(static_cast<char32_t>(cp));
+      word_columns_.push_back(column);
+      return;
+    }
+    // A word written without blanks is set off from the letters, digits and opening brackets
+    // after it.
+    const int8_t type = u_charType(static_cast<UChar32>(cp));
+    if (blank_after_ && (u_isalnum(static_cast<UChar32>(cp)) || type == U_START_PUNCTUATION ||
+                         type == U_INITIAL_PUNCTUATION))
+      AddChar(' ', column);
+    blank_after_ = false;
     int b = StorableCp437(cp);
     if (b >= 0) {
       AddChar(static_cast<char>(b), column);
       return;
     }
     const std::string& form = fallback_.Closest(cp);
-    ++result_->replaced;
-    if (result_->replacements.size() < kListedReplacements)
-      result_->replacements.push_back({line_, column, cp, form});
+    Replaced(cp, column, form);
     for (char c : form)
       AddChar(c, column);
   }
 
+  void Replaced(uint32_t cp, int column, const std::string& form) {
+    ++result_->replaced;
+    if (result_->replacements.size() < kListedReplacements)
+      result_->replacements.push_back({line_, column, cp, form});
+  }
+
+  // The word of another script: one whose letters code page 437 all has stays (π, the sign;
+  // what a document's own text extracted holds, which must build the same document again);
+  // any other becomes Latin as a whole, so that no word is of two scripts.
+  void FlushWord() {
+    if (word_.empty()) return;
+    const int column = word_columns_[0];
+    bool storable = true;
+    for (char32_t c : word_)
+      storable = storable && StorableCp437(c) >= 0;
+    if (storable) {
+      if (blank_after_) AddChar(' ', column);
+      blank_after_ = false;
+      for (size_t i = 0; i < word_.size(); ++i)
+        AddChar(static_cast<char>(StorableCp437(word_[i])), word_columns_[i]);
+    } else {
+      const bool unblanked = WrittenWithoutBlanks(script_);
+      const char last = pending_.empty() ? ' ' : pending_.back();
+      if ((unblanked || blank_after_) &&
+          std::string_view(" ([{<\"'").find(last) == std::string_view::npos)
+        AddChar(' ', column);
+      for (size_t i = 0; i < word_.size(); ++i)
+        Replaced(word_[i], word_columns_[i], fallback_.Closest(word_[i]));
+      for (char c : fallback_.Word(word_, script_))
+        AddChar(c, column);
+      blank_after_ = unblanked;
+    }
+    word_.clear();
+    word_columns_.clear();
+    script_ = kNoWord;
+  }
+
   void Control(uint32_t cp, int column) {
+    blank_after_ = false;
     if (cp == '\t') {
       do {
         AddChar(' ', column);
@@ -248,7 +315,7 @@ class Reader {
     pending_.clear();
     pending_columns_.clear();
     width_ = 0;
-    skipping_ = broke_ = false;
+    skipping_ = broke_ = blank_after_ = false;
     ++line_;
     column_ = 0;
     line_open_ = false;
@@ -262,7 +329,11 @@ class Reader {
   int column_ = 0;  // of the character being read, from 1
   bool line_open_ = false;
   bool after_cr_ = false;
-  std::u32string run_;  // characters waiting for NFC
+  std::u32string run_;   // characters waiting for NFC
+  std::u32string word_;  // the letters of a word of another script, waiting for its end
+  std::vector<int> word_columns_;
+  int script_ = kNoWord;      // the word's
+  bool blank_after_ = false;  // a word written without blanks was just placed
   std::vector<int> run_columns_;
   std::string pending_;  // the input line's characters not yet stored
   std::vector<int> pending_columns_;

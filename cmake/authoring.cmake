@@ -25,3 +25,6 @@ find_package(nlohmann_json 3 REQUIRED)
 target_link_libraries(selfdoc_authoring PUBLIC nlohmann_json::nlohmann_json)
 pkg_check_modules(CMARK REQUIRED IMPORTED_TARGET libcmark)
 target_link_libraries(selfdoc_authoring PUBLIC PkgConfig::CMARK)
+# --split-at and the manifest's split-at: RE2 matches in linear time whatever the pattern.
+pkg_check_modules(RE2 REQUIRED IMPORTED_TARGET re2)
+target_link_libraries(selfdoc_authoring PUBLIC PkgConfig::RE2)

@@ -55,7 +55,7 @@ find_program(DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1, libinih1, libssl3, libicu72, libcmark0.30.2")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1, libinih1, libssl3, libicu72, libcmark0.30.2, libre2-9")
 endif()
 # The stubs are static and need nothing; the tool's libraries are found by the scan. A document
 # prints through a CUPS server, which it reaches by IPP without any library of CUPS.

@@ -74,7 +74,9 @@ void SelfCheck(const char* program_path, bool quiet, bool on_screen) {
   platform::ClearScreen();
   platform::CursorOff();
   auto* buffer = static_cast<uint8_t*>(platform::AllocateBlock(format::kChecksumBlockSize));
-  const platform::Text<kShownNameMax> name = ShownName(program_path);
+  // The screens name the file as the reader called it (argument 0), in the screen's characters,
+  // whatever the path that was opened (through a link, /proc/self/exe).
+  const platform::Text<kShownNameMax> name = ShownName(platform::ScreenProgramName());
 
   if (!quiet) {
     platform::OpenWindow(20, 10, 60, 14, 14, 1, platform::kFrameDouble);

@@ -2,13 +2,15 @@
 //
 // The server is outside the program (CUPS_SERVER may name any host). Properties: parsing never
 // reads outside the bytes (the sanitizers watch), an HTTP body is never longer than the answer,
-// and every attribute asked for comes back as a text ended within the room given.
+// every attribute asked for comes back as a text ended within the room given, and every value
+// found lies inside the message. Judging how far an answer has come reads no further either.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 
+#include "platform/linux/cups/http.hpp"
 #include "platform/linux/cups/ipp.hpp"
 
 using platform::terminal::IppResponse;
@@ -30,6 +32,9 @@ void Check(const uint8_t* data, size_t size) {
       }
     }
     (void)reply.GetInteger(0, name, -1);
+    IppResponse::Value v{};
+    if (reply.Find(0, name, nullptr, &v) && (v.bytes < data || v.bytes + v.length > data + size))
+      std::abort();
   }
 }
 
@@ -38,6 +43,7 @@ void Check(const uint8_t* data, size_t size) {
 // The bytes as an IPP message, and as the HTTP answer that carries one.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(data, size);
+  (void)platform::terminal::HttpAnswerProgress(data, size);
   static uint8_t answer[65536];
   if (size >= sizeof answer) return 0;
   std::memcpy(answer, data, size);

@@ -184,7 +184,7 @@ bool ColorDisplay() {
   return color_display_;
 }
 int ScreenRows() {
-  return kRows;
+  return DisplayRows() == kRows - 1 ? kRows - 1 : kRows;
 }
 bool MousePresent() {
   return mouse_present_;

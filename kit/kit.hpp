@@ -55,6 +55,8 @@ KeyCode GetKey();
 uint8_t MouseButtons();
 
 bool ColorDisplay();
+// The text rows the screens are laid out for: 25, or 24 on a terminal of 24 rows (the video
+// memory keeps 25; the last one is then not shown). It may change between two GetKey calls.
 int ScreenRows();
 bool MousePresent();
 

@@ -46,12 +46,14 @@ void PaintScreen() {
   const platform::ColorPair title = startup::TitleColors;
   platform::SetTextBackground(backdrop.bg);
   platform::ClearScreen();
-  platform::FillArea(1, 1, platform::kColumns, platform::kRows, backdrop.fg, backdrop.bg,
+  // The hint stands on the screen's last row, 25, or 24 on a screen of 24 rows.
+  const int rows = platform::ScreenRows();
+  platform::FillArea(1, 1, platform::kColumns, rows, backdrop.fg, backdrop.bg,
                      startup::BackdropChar);
   platform::FillFrame(1, 1, platform::kColumns, 3, 15, 0, platform::kFrameDouble);
   platform::WriteAt(2, 2, title.fg, title.bg,
                     platform::PadCenter(startup::DocumentTitle, platform::kColumns - 2, ' '));
-  platform::WriteCentered(1, platform::kColumns, platform::kRows, title.fg, title.bg, kHintLine);
+  platform::WriteCentered(1, platform::kColumns, rows, title.fg, title.bg, kHintLine);
 }
 
 void ShowChosenSection() {
@@ -93,6 +95,8 @@ void ContentsScreen(int first_section) {
     // Marks are of no use here: Space flips one during the first showing only.
     PickListSettings.AllowToggle = false;
     if (EndKey == platform::key::kEsc || EndKey == platform::key::kRightButton) break;
+    // The screen changed its size: painted again for it, with nothing chosen.
+    if (EndKey == platform::key::kScreenChanged) continue;
 
     ShowChosenSection();
   }

@@ -341,7 +341,8 @@ void PickList(const uint8_t* items, uint8_t item_capacity, uint8_t item_count, u
   while (!ended) {
     k = platform::GetKey();
     if (s.KeyHook != nullptr) s.KeyHook(&k, CurrentItem);
-    if (s.ExitKeys.Contains(k)) {
+    if (s.ExitKeys.Contains(k) || k == key::kScreenChanged) {
+      // A screen of another size ends the list too, so that its caller can lay it out again.
       ended = true;
     } else if (k == 0) {
       // a key the hook took away

@@ -71,6 +71,9 @@ constexpr KeyCode kRight = 128 + 77;
 constexpr KeyCode kEnd = 128 + 79;
 constexpr KeyCode kDown = 128 + 80;
 constexpr KeyCode kPgDn = 128 + 81;
+// Not a key: the rows of the display changed while the program waited (scan code 28 is never
+// reported as an extended key). Whoever lays out a screen looks at ScreenRows again.
+constexpr KeyCode kScreenChanged = 128 + 28;
 }  // namespace key
 
 // Mouse buttons as MouseButtonsHeld reports them.
@@ -94,6 +97,10 @@ uint8_t StartScreen();
 bool DisplayHasColor();
 // A mouse can be read (a DOS mouse driver, a terminal that reports the mouse).
 bool MouseInstalled();
+// The rows the screens are to be laid out for: 25, or 24 where the terminal has exactly 24 rows.
+// A display that is always 25 rows says 25. When the answer changes during a wait, WaitEvent
+// reports key::kScreenChanged once.
+int DisplayRows();
 
 // Shows the video memory: a terminal draws what changed since the last time; a display that
 // shows the memory itself does nothing more.
@@ -141,9 +148,16 @@ const char* ProgramPath();
 // control codes as commands, with them written as visible escapes (the name is whatever the file
 // was called).
 const char* ShownProgramName();
+// The program's name as the screen shows it, in code page 437: where the system names files in
+// UTF-8, each character of the name that code page 437 holds becomes its byte and any other (or
+// a byte that is no UTF-8, or a control code) "?"; elsewhere the name as it stands.
+const char* ScreenProgramName();
 // What the program was built for, as "linux-x86_64".
 const char* TargetName();
 
+// Writes one line to standard error, "<program>: <message>", and goes on: a remark beside the
+// program's output, not a failure.
+void SayOnStandardError(const char* message);
 // Ends the program with the code; the terminal is always restored first.
 [[noreturn]] void ExitProgram(int code);
 // Ends the program with the code after restoring the terminal and writing one line to standard
@@ -178,6 +192,8 @@ int CreateFile(const char* path, File* file);
 // The error CreateFile gives for a name that is taken.
 bool NameTaken(int error);
 int WriteBytes(File file, const void* bytes, uint32_t count);
+// The name of the file CreateFile made last is erased only where that file was made and only
+// while it is that file; someone else's entry put under the name meanwhile is left alone.
 int EraseFile(const char* path);
 
 // A directory entry of that name exists, whatever its kind or attributes.
@@ -191,8 +207,11 @@ EntryKind KindOfEntry(const char* name);
 // Writing a file whole or not at all, one at a time. CreateReplacement opens a new file that
 // takes the bytes in place of path; CommitReplacement closes it and puts it under path, replacing
 // a file of that name; DiscardReplacement (also done by a failing commit) removes it and leaves
-// path as it was. An existing path that may not be written (a read-only file, a directory) is
-// refused by CreateReplacement and not touched.
+// path as it was. An existing path that may not be written (a read-only file, a directory, a
+// link, which is never followed) is refused by CreateReplacement and not touched; a device or a
+// pipe is written to in place, never emptied, and one without a reader is refused at once. What
+// is decided on is the entry itself, and what is written is that entry: one swapped in after the
+// caller's own look is refused, or replaced by the rename without being written through.
 int CreateReplacement(const char* path, File* file);
 int CommitReplacement(File* file);
 void DiscardReplacement(File* file);

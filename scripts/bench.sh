@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds an optimised tree with the benchmarks and runs them: the decoder micro-benchmark, then
-# the viewer against the pager in a pseudo-terminal, the static stub against the dynamic one, and
-# the DOS program's start in DOSBox. Arguments go to bench/pty_bench.py (e.g. --runs 11,
+# the viewer against the pager in a pseudo-terminal, the static stub against the dynamic one, the
+# DOS program's start in DOSBox, and the authoring tool on the machine's real texts. Arguments go
+# to bench/pty_bench.py (e.g. --runs 11,
 # --dump DIR). Without the viewer and the authoring tool in the build, the pager is measured
 # against itself, which checks the harness.
 set -euo pipefail
@@ -46,4 +47,20 @@ then
   echo "(skipped: no DOS test stub, NOTHING.COM, CLOCK.COM or authoring tool in $dir)"
 else
   python3 bench/dos_bench.py --build "$dir"
+fi
+# The authoring tool on the real texts of this machine, its instructions per line against
+# generated prose (bench/tool_bench.py; without valgrind, CPU times).
+echo
+echo "== the authoring tool on the real texts, per line against prose"
+if [[ ! -x "$dir/selfdoc" ]]; then
+  echo "(skipped: no authoring tool in $dir)"
+else
+  texts=$(mktemp -d "${TMPDIR:-/tmp}/selfdoc-bench-texts.XXXXXX")
+  if bash scripts/real-texts.sh "$dir" "$texts" >"$texts/real-texts.log" 2>&1; then
+    python3 bench/tool_bench.py --selfdoc "$dir/selfdoc" --texts "$texts/texts"
+  else
+    echo "(skipped: scripts/real-texts.sh failed; see its output)"
+    cat "$texts/real-texts.log"
+  fi
+  rm -rf "$texts"
 fi

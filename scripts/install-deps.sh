@@ -7,14 +7,16 @@ packages=(
   g++ clang clang-format cmake ninja-build pkg-config make
   libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libinih-dev
   cups cups-client tmux help2man file dpkg-dev python3 cups-filters less
-  libvterm-dev libicu-dev libcmark-dev libutf8proc-dev libssl-dev nlohmann-json3-dev
-  g++-aarch64-linux-gnu qemu-user-static dosbox
+  libvterm-dev libicu-dev libcmark-dev libre2-dev libutf8proc-dev libssl-dev nlohmann-json3-dev
+  g++-aarch64-linux-gnu qemu-user-static dosbox valgrind
+  # The output race test: a throw-away second user (useradd) and its loop (setpriv).
+  passwd util-linux
   # The texts scripts/real-texts.sh builds: their manual pages, documentation and licences.
-  man-db groff-base base-files coreutils tar grep sed findutils bash less openssh-client dpkg
+  man-db groff-base base-files coreutils tar grep sed findutils bash less openssh-client dpkg gzip
 )
 # The packages whose manual pages and /usr/share/doc files scripts/real-texts.sh reads.
 text_packages=(coreutils tar grep sed findutils bash make man-db less openssh-client dpkg tmux
-  groff-base base-files)
+  groff-base base-files gzip)
 
 missing=()
 if command -v dpkg-query >/dev/null 2>&1; then

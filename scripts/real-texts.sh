@@ -26,7 +26,7 @@ mkdir -p "$work/texts" "$work/docs"
 
 # The commands whose manual pages are rendered, and the packages whose documentation is read.
 commands=(ls cp tar grep sed find bash make man less ssh dpkg)
-packages=(coreutils tar grep sed findutils bash make man-db less openssh-client dpkg tmux)
+packages=(coreutils tar grep sed findutils bash make man-db less openssh-client dpkg tmux gzip)
 
 missing=0
 note_missing() {

@@ -2,12 +2,16 @@
 # scripts/terminfo-builtins.py - writes platform/linux/terminfo_builtin.cpp, the descriptions
 # the viewer falls back to where the machine has no terminfo file for its TERM. They are taken
 # from this machine's terminfo database (infocmp), cut to the capabilities the backend may ask
-# for, with the padding taken out. Run it again only to change the list.
+# for, with the padding taken out. Run it again only to change the list. Entries this machine
+# lacks are read where TERMINFO_DIRS points, for example the unpacked Debian packages
+# ncurses-term, kitty-terminfo and foot-terminfo (apt-get download, dpkg -x).
 import re
 import subprocess
 import sys
 
-TERMS = ["xterm-256color", "xterm", "screen", "tmux-256color", "linux", "vt100", "vt220"]
+TERMS = ["xterm-256color", "xterm", "screen", "tmux-256color", "linux", "vt100", "vt220",
+         "screen-256color", "tmux", "ansi", "rxvt-unicode-256color", "xterm-kitty", "alacritty",
+         "foot"]
 FLAGS = ["am", "bce", "xenl"]
 NUMBERS = ["cols", "lines", "colors"]
 # What the backend asks for, and a few more that any writer of a screen needs.

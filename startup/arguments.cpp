@@ -1,6 +1,7 @@
 // startup/arguments.cpp - the document's command line.
 //
-// A document is run by readers, not by authors, so it knows only four options, and refuses
+// A document is run by readers, not by authors, so it knows only four options (and -h, which
+// every reader tries first, for --help), and refuses
 // anything else rather than guess: a mistyped option must not open the document as if nothing
 // had been asked.
 #include "startup/arguments.hpp"
@@ -66,7 +67,7 @@ bool ParseArguments(int argc, const char* const* argv, StartOptions* options,
     const char* arg = argv[i];
     if (Same(arg, "--text")) {
       options->Text = true;
-    } else if (Same(arg, "--help")) {
+    } else if (Same(arg, "--help") || Same(arg, "-h")) {
       options->Help = true;
     } else if (Same(arg, "--version")) {
       options->Version = true;

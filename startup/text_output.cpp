@@ -90,6 +90,65 @@ void ReadSection(int i) {
   ReadSectionBlock();
 }
 
+// The author's wish of a section (its record's print setting): one that may not be printed or
+// saved is not written as text either. The wish is not a lock: the tool extracts any section.
+bool Printable(const uint8_t* record) {
+  return record != nullptr && record[format::kRecordPrintEnabled] != 0;
+}
+
+// What the author's setting means for the text output, said after a section's number.
+constexpr char kWithheld[] = " withheld from the text: its author allows no printing or saving";
+// The list of withheld sections stops growing here, so that the line stays whole.
+constexpr int kWithheldListMax = 200;
+
+// Ends the program with a usage error of the message; argument texts may hold any byte.
+[[noreturn]] void Refuse(const platform::String& message) {
+  char text[platform::String::kCapacity + 1];
+  for (int i = 0; i < message.length; ++i)
+    text[i] = static_cast<char>(message[i]);
+  text[message.length] = 0;
+  platform::FailProgram(kUsageExit, nullptr, text);
+}
+
+// Section i may be written as text: its record's print setting is on (in a document of one
+// section, the only record's).
+bool SectionPrintable(int i) {
+  return Printable(SectionCount == 1 ? CurrentSection() : SectionRecordAt(i));
+}
+
+// Copies text into line from n on; returns the new end.
+int PutText(char* line, int n, const char* text) {
+  while (*text != 0)
+    line[n++] = *text++;
+  return n;
+}
+
+// Names the sections left out in one line on standard error: "section 2 withheld ..." or
+// "sections 2, 5, 7 withheld ...", the list cut with "..." where the line would be full.
+void SayWithheld() {
+  int count = 0;
+  for (int i = 1; i <= SectionCount; ++i)
+    count += SectionPrintable(i) ? 0 : 1;
+  if (count == 0) return;
+  char line[kWithheldListMax + sizeof kWithheld + 16];
+  int n = PutText(line, 0, count == 1 ? "section" : "sections");
+  for (int i = 1, named = 0; i <= SectionCount; ++i) {
+    if (SectionPrintable(i)) continue;
+    n = PutText(line, n, named++ == 0 ? " " : ", ");
+    if (n > kWithheldListMax) {
+      n = PutText(line, n, "...");
+      break;
+    }
+    // Section numbers have at most three digits.
+    if (i >= 100) line[n++] = static_cast<char>('0' + i / 100);
+    if (i >= 10) line[n++] = static_cast<char>('0' + i / 10 % 10);
+    line[n++] = static_cast<char>('0' + i % 10);
+  }
+  n = PutText(line, n, kWithheld);
+  line[n] = 0;
+  platform::SayOnStandardError(line);
+}
+
 }  // namespace
 
 void CheckSectionAsked(int section) {
@@ -102,31 +161,38 @@ void CheckSectionAsked(int section) {
     message.Append(": the document has sections 1 to ");
     message.Append(platform::IntToText(SectionCount));
   }
-  char text[platform::String::kCapacity + 1];
-  for (int i = 0; i < message.length; ++i)
-    text[i] = static_cast<char>(message[i]);
-  text[message.length] = 0;
-  platform::FailProgram(kUsageExit, nullptr, text);
+  Refuse(message);
 }
 
 void WriteDocumentText(int only_section) {
   OpenDocument();
   CheckSectionAsked(only_section);
+  if (only_section != 0 && !SectionPrintable(only_section)) {
+    platform::String message("--section ");
+    message.Append(platform::IntToText(only_section));
+    message.Append(kWithheld);
+    Refuse(message);
+  }
   if (SectionCount == 1) {
-    PutCurrentSection();
+    if (SectionPrintable(1)) PutCurrentSection();
   } else if (only_section != 0) {
     ReadSection(only_section);
     PutCurrentSection();
     ReleaseCurrentSection();
   } else {
+    bool first = true;
     for (int i = 1; i <= SectionCount; ++i) {
-      if (i > 1) PutRaw("\n");
-      PutUnderlined(SectionTitle(SectionRecordAt(i)));
+      const uint8_t* record = SectionRecordAt(i);
+      if (!Printable(record)) continue;
+      if (!first) PutRaw("\n");
+      first = false;
+      PutUnderlined(SectionTitle(record));
       ReadSection(i);
       PutCurrentSection();
       ReleaseCurrentSection();
     }
   }
+  if (only_section == 0) SayWithheld();
   CloseDocument();
 }
 
@@ -134,11 +200,12 @@ void WriteHelp() {
   OpenDocument();
   Put("Usage: ");
   PutName();
-  PutLine(" [--text] [--section N] [--help] [--version]");
+  PutLine(" [--text] [--section N] [-h|--help] [--version]");
   PutRaw("\n");
   PutName();
-  PutLine(" is a self-displaying document. Run it in a terminal of at least 80 x 25");
-  PutLine("to read it; when its output goes to a file or a pipe, it writes its text there.");
+  PutLine(" is a self-displaying document. Run it in a terminal of at least 80 x 24");
+  PutLine("to read it; when its output goes to a file or a pipe, it writes its text there");
+  PutLine("(but the sections its author allows no printing or saving).");
   PutRaw("\n");
   if (SectionCount == 1) {
     PutLine("The document has one section.");
@@ -180,8 +247,12 @@ void WriteHelp() {
   PutLine("Options:");
   PutLine("  --text                     write the text to standard output, even on a terminal");
   PutLine("  --section N                open section N; with --text, write only its text");
-  PutLine("  --help                     show this help");
+  PutLine("  -h, --help                 show this help");
   PutLine("  --version                  show the viewer's version and target");
+  PutRaw("\n");
+  PutLine("Exit status: 0 done; 2 a wrong option or section, or TERM not set; 12 too little");
+  PutLine("memory; 25 no terminal, or one of a type not known; 200 to 202 a damaged file;");
+  PutLine("any other the number of the system's error that stopped it.");
 }
 
 void WriteVersion() {

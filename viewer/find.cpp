@@ -15,13 +15,14 @@ namespace viewer {
 
 namespace {
 
-// Reads one line typed after a prompt on row 25; the echo appears in the status colours. False
-// when the reader left the prompt with Esc (answer unchanged).
+// Reads one line typed after a prompt on the status row (the screen's last); the echo appears in
+// the status colours. False when the reader left the prompt with Esc (answer unchanged).
 bool AskOnStatusRow(int window_right, platform::TextView prompt, platform::String* answer) {
   const platform::ColorPair status = startup::StatusColors;
-  platform::OpenWindow(1, 25, window_right, 25, status.fg, status.bg, platform::kFrameBlank);
-  platform::WriteAt(1, 25, status.fg, status.bg, prompt);
-  platform::PlaceCursor(8, 25);
+  const int row = platform::ScreenRows();
+  platform::OpenWindow(1, row, window_right, row, status.fg, status.bg, platform::kFrameBlank);
+  platform::WriteAt(1, row, status.fg, status.bg, prompt);
+  platform::PlaceCursor(8, row);
   platform::SetTextBackground(status.bg);
   platform::SetTextColor(status.fg);
   const bool entered = platform::ReadInputLine(answer);

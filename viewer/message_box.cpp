@@ -11,8 +11,10 @@ namespace viewer {
 
 namespace {
 
-bool IsMouseMovement(platform::KeyCode code) {
-  return code >= platform::key::kMouseUp && code <= platform::key::kMouseRight;
+// A mouse that merely moves, or a window that changed its size, is no answer to a message.
+bool PassesUnanswered(platform::KeyCode code) {
+  return (code >= platform::key::kMouseUp && code <= platform::key::kMouseRight) ||
+         code == platform::key::kScreenChanged;
 }
 
 }  // namespace
@@ -30,8 +32,8 @@ void MessageBox(platform::TextView text) {
 }
 
 void WaitForKey() {
-  // A mouse that merely moves must not dismiss what the reader has not yet read.
-  while (IsMouseMovement(platform::GetKey())) {
+  // Neither must dismiss what the reader has not yet read.
+  while (PassesUnanswered(platform::GetKey())) {
   }
 }
 

@@ -1,8 +1,9 @@
 // viewer/viewer.cpp - the viewer screen and its key loop.
 //
-// Each pass brings TopLine back into the text, redraws the 24 text rows only when the page
-// moved or a command asked for it, and always rewrites the status line; then it waits for one
-// key. Keys change the state only; what they mean for the screen is settled by the next pass.
+// Each pass brings TopLine back into the text, redraws the text rows (24, or 23 on a screen of
+// 24 rows) only when the page moved or a command asked for it, and always rewrites the status
+// line on the last row; then it waits for one key. Keys change the state only; what they mean for
+// the screen is settled by the next pass.
 #include "viewer/viewer.hpp"
 
 #include "decode/line_table.hpp"
@@ -29,8 +30,6 @@ constexpr char kStatusMore[] =
 static_assert(sizeof kStatusPlain - 1 == 80 && sizeof kStatusPrinting - 1 == 80);
 static_assert(sizeof kStatusMore - 1 == 79);
 
-constexpr int kTextRows = 24;
-constexpr int kStatusRow = 25;
 constexpr int kCounterColumn = 7;
 constexpr int kCounterMax = 12;
 constexpr int kHitFg = 14;
@@ -80,8 +79,25 @@ void UseTextColors() {
   platform::SetTextColor(startup::TextColors.fg);
 }
 
+int TextRows(const ViewerState& state) {
+  return state.ScreenRows - 1;
+}
+
+// Takes the screen's rows as they are now; PageHeight follows them, and a change redraws it all.
+void LayOutPage(ViewerState& state) {
+  const int rows = platform::ScreenRows();
+  const bool changed = rows != state.ScreenRows;
+  state.ScreenRows = static_cast<int16_t>(rows);
+  const int text_rows = TextRows(state);
+  state.PageHeight =
+      static_cast<int16_t>(decode::LineCount < text_rows ? decode::LineCount : text_rows);
+  if (!changed) return;
+  platform::ClearScreen();
+  state.Redraw = true;
+}
+
 void DrawPage(const ViewerState& state) {
-  if (decode::LineCount < kTextRows) platform::ClearScreen();
+  if (decode::LineCount < TextRows(state)) platform::ClearScreen();
   for (int line = state.TopLine; line <= state.BottomLine; ++line)
     DrawLine(state, line);
 }
@@ -165,6 +181,7 @@ void ActOnKey(ViewerState& state, platform::KeyCode code) {
 
 void RunPass(ViewerState& state) {
   UseTextColors();
+  LayOutPage(state);
   // Find Next starts after this value, the one the last key left, before it is pulled back.
   state.SearchLine = state.TopLine;
   if (state.TopLine < 1) state.TopLine = 1;
@@ -174,8 +191,9 @@ void RunPass(ViewerState& state) {
 
   if (state.TopLine != state.ShownTop || state.Redraw || state.Jumped) DrawPage(state);
   const platform::ColorPair status = startup::StatusColors;
-  platform::WriteAt(1, kStatusRow, status.fg, status.bg, StatusText(state));
-  platform::WriteAt(kCounterColumn, kStatusRow, status.fg, status.bg, PositionCounter(state));
+  const int status_row = state.ScreenRows;
+  platform::WriteAt(1, status_row, status.fg, status.bg, StatusText(state));
+  platform::WriteAt(kCounterColumn, status_row, status.fg, status.bg, PositionCounter(state));
 
   state.HitColumn = 0;
   state.Redraw = false;
@@ -195,7 +213,7 @@ void DrawLine(const ViewerState& state, int line) {
   // A hit near the right edge shows only what fits up to column 80; a line may be 81 long.
   const int hit_row = state.SearchLine - state.TopLine + 1;
   const int room = platform::kColumns - state.HitColumn + 1;
-  if (room <= 0 || hit_row < 1 || hit_row > kTextRows) return;
+  if (room <= 0 || hit_row < 1 || hit_row > TextRows(state)) return;
   const int shown = state.HitText.length < room ? state.HitText.length : room;
   platform::WriteAt(state.HitColumn, hit_row, kHitFg, kHitBg,
                     platform::TextView(state.HitText.chars, shown));
@@ -203,7 +221,8 @@ void DrawLine(const ViewerState& state, int line) {
 
 void RunViewer() {
   ViewerState state;
-  state.PageHeight = decode::LineCount < kTextRows ? decode::LineCount : kTextRows;
+  state.ScreenRows = static_cast<int16_t>(platform::ScreenRows());
+  LayOutPage(state);
   platform::CursorOff();
   UseTextColors();
   platform::ClearScreen();

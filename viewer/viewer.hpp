@@ -13,6 +13,9 @@ struct ViewerState {
   int16_t TopLine = 1;
   int16_t BottomLine = 0;
   int16_t PageHeight = 24;
+  // The rows of the screen the page is laid out for (ScreenRows): the status line is the last
+  // one and the text rows stand above it. A change of the screen lays the page out again.
+  int16_t ScreenRows = 25;
   int16_t ShownTop = 0;
   uint8_t StatusChoice = 1;
   platform::String SearchText;

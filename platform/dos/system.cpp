@@ -129,9 +129,21 @@ const char* ShownProgramName() {
   return ProgramName();
 }
 
+// DOS names its files in code page 437, as the screen shows them.
+const char* ScreenProgramName() {
+  return ProgramName();
+}
+
 void ExitProgram(int code) {
   dos::RestoreScreen();
   Exit(code);
+}
+
+void SayOnStandardError(const char* message) {
+  WriteText(ProgramName());
+  WriteText(": ");
+  WriteText(message);
+  WriteText("\r\n");
 }
 
 void FailProgram(int code, const char* file, const char* message) {

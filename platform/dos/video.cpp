@@ -90,6 +90,10 @@ bool DisplayHasColor() {
   return color_;
 }
 
+int DisplayRows() {
+  return platform::kRows;
+}
+
 void Present() {
   dos::ShowScreen();
 }

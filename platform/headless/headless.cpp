@@ -20,6 +20,7 @@
 #include "kit/screen.hpp"
 #include "platform/headless/faults.hpp"
 #include "platform/platform.hpp"
+#include "platform/posix/screen_name.hpp"
 
 namespace headless {
 
@@ -38,6 +39,7 @@ struct State {
   uint8_t buttons = 0;
   int mouse_resets = 0;
   bool color = true;
+  int screen_rows = 25;
   bool mouse = true;
   uint8_t start_attr = 0x07;
   uint32_t largest_free = 600000;
@@ -123,6 +125,7 @@ void Reset() {
   s.buttons = 0;
   s.mouse_resets = 0;
   s.color = true;
+  s.screen_rows = 25;
   s.mouse = true;
   s.start_attr = 0x07;
   s.largest_free = 600000;
@@ -218,6 +221,9 @@ int PendingEvents() {
 
 int MouseResets() {
   return S().mouse_resets;
+}
+void SetScreenRows(int rows) {
+  S().screen_rows = rows;
 }
 void SetColorDisplay(bool color) {
   S().color = color;
@@ -342,6 +348,9 @@ bool DisplayHasColor() {
 bool MouseInstalled() {
   return headless::S().mouse;
 }
+int DisplayRows() {
+  return headless::S().screen_rows;
+}
 void Present() {
   if (headless::S().present_hook) headless::S().present_hook();
 }
@@ -444,10 +453,22 @@ void ExitProgram(int code) {
   headless::Leave(code);
 }
 
+// As on Linux where the system writes UTF-8, as on DOS where it writes code page 437.
+const char* ScreenProgramName() {
+  static char shown[1024];
+  if (OutputEncoding() != TextEncoding::kUtf8) return ProgramName();
+  posix::Utf8NameToCp437(ProgramName(), shown, sizeof shown);
+  return shown;
+}
+
+void SayOnStandardError(const char* message) {
+  headless::S().error_output += std::string(ProgramName()) + ": " + message + "\n";
+}
+
 void FailProgram(int code, const char* file, const char* message) {
   auto& s = headless::S();
-  s.error_output = std::string(ProgramName()) + ": " + (file ? std::string(file) + ": " : "") +
-                   (message ? message : std::strerror(code)) + "\n";
+  s.error_output += std::string(ProgramName()) + ": " + (file ? std::string(file) + ": " : "") +
+                    (message ? message : std::strerror(code)) + "\n";
   headless::Leave(code);
 }
 

@@ -26,7 +26,8 @@ void Reset();
 // Runs body until it returns (result 0 unless ExitProgram says otherwise) or until the program
 // ends through ExitProgram or FailProgram (their code). Blocks still allocated are released.
 int RunProgram(const std::function<void()>& body);
-// What FailProgram wrote to standard error in the last run, empty when nothing.
+// What the last run wrote to standard error (SayOnStandardError's lines, FailProgram's), empty
+// when nothing.
 const std::string& ErrorOutput();
 // Everything written to standard output since Reset.
 const std::string& StandardOutput();
@@ -47,6 +48,9 @@ void SetButtonsAt(uint8_t buttons, uint64_t at_ms);
 int PendingEvents();
 int MouseResets();
 
+// The rows the screens are laid out for (25 after Reset; 24 as on a 24-row terminal). A test
+// that changes it while the program runs pushes key::kScreenChanged, as a terminal would.
+void SetScreenRows(int rows);
 void SetColorDisplay(bool color);
 void SetMousePresent(bool present);
 // The attribute at the cursor when the program starts (NormalColors); 0x07 by default.

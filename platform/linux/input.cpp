@@ -196,8 +196,15 @@ InputEvent WaitEvent() {
   Refresh();
   for (;;) {
     InputEvent event;
+    if (TakeScreenChange()) return {EventKind::kKey, key::kScreenChanged};
     // The keyboard comes first, as on the PC, where the mouse is only asked when no key waits.
-    if (TakeKey(&event)) return event;
+    if (TakeKey(&event)) {
+      // The notice of a terminal too small says that Q leaves: it ends the program from any
+      // screen, since the reader cannot see which one is running.
+      if (SizeNoticeShown() && event.kind == EventKind::kKey && (event.code | 0x20) == 'q')
+        ExitProgram(0);
+      return event;
+    }
     const uint64_t now = NowMs();
     while (!input_.queue.empty()) {
       const MouseReport report = input_.queue[0].mouse;

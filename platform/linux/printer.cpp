@@ -22,7 +22,6 @@
 #include <strings.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -32,6 +31,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "platform/linux/cups/http.hpp"
 #include "platform/linux/cups/ipp.hpp"
 #include "platform/linux/cups/job_options.hpp"
 #include "platform/linux/cups/print_stream.hpp"
@@ -48,7 +48,12 @@ namespace ipp = terminal::ipp;
 // The raw format's name; CUPS schedulers take it for a queue without a driver.
 constexpr const char* kRawFormat = "application/vnd.cups-raw";
 constexpr const char* kTextFormat = "text/plain";
-constexpr int kTimeoutSeconds = 30;
+// A print command waits for the server 30 s at most, all its exchanges together; a single
+// exchange gets 15 s of that, so that a server that stalls on one leaves time to say so. The
+// cancel of a job that could not be completed gets a few seconds of its own.
+constexpr int64_t kPrintMs = 30000;
+constexpr int64_t kExchangeMs = 15000;
+constexpr int64_t kCancelMs = 3000;
 constexpr size_t kWriteChunk = 32768;
 // The longest job: every line of the largest section with its line end, and a form feed at
 // each page, with room to spare.
@@ -71,6 +76,7 @@ struct Destination {
 
 struct PrinterState {
   bool job_open = false;
+  int64_t print_deadline_ms = 0;  // of the print command under way; 0: none
   size_t job_length = 0;
   uint32_t request_id = 0;
   terminal::PrinterText error;
@@ -171,28 +177,24 @@ Server FindServer() {
   return s;
 }
 
-int ConnectTo(int family, const sockaddr* address, socklen_t length) {
+int ConnectTo(int family, const sockaddr* address, socklen_t length, int64_t deadline_ms) {
   const int fd = socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd >= 0 && connect(fd, address, length) != 0) {
+  if (fd >= 0 && terminal::ConnectWithin(fd, address, length, deadline_ms) != 0) {
     close(fd);
     return -1;
   }
   return fd;
 }
 
-int Connect(const Server& s) {
+int Connect(const Server& s, int64_t deadline_ms) {
   int fd = -1;
   if (s.path[0] != 0) {
     sockaddr_un address{};
     // A path the address cannot hold whole would name another socket.
     if (std::strlen(s.path) >= sizeof address.sun_path) return -1;
-    fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, s.path, std::strlen(s.path) + 1);
-    if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-      close(fd);
-      fd = -1;
-    }
+    fd = ConnectTo(AF_UNIX, reinterpret_cast<sockaddr*>(&address), sizeof address, deadline_ms);
   } else {
     // localhost and numeric addresses are connected to directly: a static C library that
     // resolves names through loaded modules is then never asked.
@@ -202,11 +204,11 @@ int Connect(const Server& s) {
     if (inet_pton(AF_INET, host, &v4.sin_addr) == 1) {
       v4.sin_family = AF_INET;
       v4.sin_port = htons(static_cast<uint16_t>(s.port));
-      fd = ConnectTo(AF_INET, reinterpret_cast<sockaddr*>(&v4), sizeof v4);
+      fd = ConnectTo(AF_INET, reinterpret_cast<sockaddr*>(&v4), sizeof v4, deadline_ms);
     } else if (inet_pton(AF_INET6, host, &v6.sin6_addr) == 1) {
       v6.sin6_family = AF_INET6;
       v6.sin6_port = htons(static_cast<uint16_t>(s.port));
-      fd = ConnectTo(AF_INET6, reinterpret_cast<sockaddr*>(&v6), sizeof v6);
+      fd = ConnectTo(AF_INET6, reinterpret_cast<sockaddr*>(&v6), sizeof v6, deadline_ms);
     } else {
       addrinfo hints{};
       hints.ai_family = AF_UNSPEC;
@@ -222,46 +224,32 @@ int Connect(const Server& s) {
       addrinfo* found = nullptr;
       if (getaddrinfo(s.host, port, &hints, &found) != 0) return -1;
       for (addrinfo* a = found; a != nullptr && fd < 0; a = a->ai_next)
-        fd = ConnectTo(a->ai_family, a->ai_addr, a->ai_addrlen);
+        fd = ConnectTo(a->ai_family, a->ai_addr, a->ai_addrlen, deadline_ms);
       freeaddrinfo(found);
 #endif
     }
   }
-  if (fd < 0) return -1;
-  // A server that stops answering must not hold the viewer for ever.
-  timeval timeout{kTimeoutSeconds, 0};
-  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
   return fd;
-}
-
-bool WriteAll(int fd, const void* bytes, size_t length) {
-  const char* p = static_cast<const char*>(bytes);
-  while (length > 0) {
-    const ssize_t n = send(fd, p, length, MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    length -= static_cast<size_t>(n);
-  }
-  return true;
 }
 
 // --- One HTTP exchange: a POST of an IPP message (and data), the IPP response read back.
 
 // The IPP data of an HTTP response: after the headers, by its length, in chunks, or to the
-// end. Returns its length, or -1 (the reason kept) when the answer is not a 200 with IPP.
-long ReadResponse(int fd) {
+// end. Returns its length, or -1 (the reason kept) when the answer is not a 200 with IPP or
+// does not come whole by the deadline.
+long ReadResponse(int fd, int64_t deadline_ms) {
   // The answer is kept with a zero behind it, so that the text searches below end in it.
   size_t length = 0;
-  for (;;) {
-    if (length == sizeof response_ - 1) break;
-    const ssize_t n = recv(fd, response_ + length, sizeof response_ - 1 - length, 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    length += static_cast<size_t>(n);
-  }
+  const terminal::HttpRead read =
+      terminal::ReadAnswerWithin(fd, response_, sizeof response_, &length, deadline_ms);
   response_[length] = 0;
+  if (read != terminal::HttpRead::kWhole) {
+    SetError(read == terminal::HttpRead::kTimedOut ? "the print server did not answer in time"
+             : read == terminal::HttpRead::kFull   ? "the print server's answer is too long"
+             : length == 0                         ? "the print server did not answer"
+                                                   : "the print server's answer is cut short");
+    return -1;
+  }
   size_t body = 0;
   const int code = terminal::ReadHttpAnswer(response_, length, &body);
   if (code <= 0) {
@@ -277,10 +265,18 @@ long ReadResponse(int fd) {
   return static_cast<long>(body);
 }
 
+// The deadline of the next exchange: its own time, within what is left of the print command's.
+int64_t ExchangeDeadline() {
+  const int64_t own = terminal::MonotonicMs() + kExchangeMs;
+  const int64_t print = P().print_deadline_ms;
+  return print != 0 && print < own ? print : own;
+}
+
 // Sends the message (and then data of data_length bytes, from the job in pieces: raw, or as
-// the driver's text) to resource, and reads the reply into reply_.
+// the driver's text) to resource, and reads the reply into reply_, all by the deadline.
 bool Exchange(const Server& server, const char* resource, size_t message_length,
-              const uint8_t* data, size_t data_count, bool as_text) {
+              const uint8_t* data, size_t data_count, bool as_text,
+              int64_t deadline_ms = ExchangeDeadline()) {
   if (message_length == 0) {
     SetError("the print request is too large");
     return false;
@@ -293,7 +289,11 @@ bool Exchange(const Server& server, const char* resource, size_t message_length,
       data_length += terminal::DriverText(
           data + at, data_count - at < piece ? data_count - at : piece, driver_chunk_);
   }
-  const int fd = Connect(server);
+  if (terminal::MonotonicMs() >= deadline_ms) {
+    SetError("the print server did not answer in time");
+    return false;
+  }
+  const int fd = Connect(server, deadline_ms);
   if (fd < 0) {
     SetError("the print server cannot be reached");
     return false;
@@ -311,20 +311,23 @@ bool Exchange(const Server& server, const char* resource, size_t message_length,
       "Content-Length: %zu\r\nConnection: close\r\n\r\n",
       resource, host, message_length + data_length);
   bool sent = header_length > 0 && static_cast<size_t>(header_length) < sizeof header &&
-              WriteAll(fd, header, static_cast<size_t>(header_length)) &&
-              WriteAll(fd, message_, message_length);
+              terminal::SendWithin(fd, header, static_cast<size_t>(header_length), deadline_ms) &&
+              terminal::SendWithin(fd, message_, message_length, deadline_ms);
   for (size_t at = 0; sent && at < data_count; at += piece) {
     const size_t n = data_count - at < piece ? data_count - at : piece;
     if (as_text)
-      sent = WriteAll(fd, driver_chunk_, terminal::DriverText(data + at, n, driver_chunk_));
+      sent = terminal::SendWithin(fd, driver_chunk_,
+                                  terminal::DriverText(data + at, n, driver_chunk_), deadline_ms);
     else
-      sent = WriteAll(fd, data + at, n);
+      sent = terminal::SendWithin(fd, data + at, n, deadline_ms);
   }
   long length = -1;
   if (sent) {
-    length = ReadResponse(fd);
+    length = ReadResponse(fd, deadline_ms);
   } else {
-    SetError("the print server closed the connection");
+    SetError(terminal::MonotonicMs() >= deadline_ms
+                 ? "the print server did not take the job in time"
+                 : "the print server closed the connection");
   }
   close(fd);
   if (length < 0) return false;
@@ -397,6 +400,10 @@ void SetDestinationName(Destination* d, const char* name) {
   std::snprintf(d->uri, sizeof d->uri, "ipp://localhost/printers/%s", escaped);
 }
 
+bool StopsPrinting(const IppResponse::Value& reason) {
+  return terminal::ReasonStopsPrinting(reinterpret_cast<const char*>(reason.bytes), reason.length);
+}
+
 // The default destination with its present state in reply_; false (the reason kept) when there
 // is none or the server cannot be asked.
 bool DefaultDestination(const Server& server, Destination* d, terminal::PrinterText* not_ready) {
@@ -426,17 +433,22 @@ bool DefaultDestination(const Server& server, Destination* d, terminal::PrinterT
   }
   char accepting[8] = "";
   char state[8] = "";
-  char reasons[1024] = "";
   char model[128] = "";
   const bool has_accepting =
       reply_.Get(ipp::kPrinterGroup, "printer-is-accepting-jobs", accepting, sizeof accepting);
   const bool has_state = reply_.Get(ipp::kPrinterGroup, "printer-state", state, sizeof state);
-  reply_.Get(ipp::kPrinterGroup, "printer-state-reasons", reasons, sizeof reasons, true);
   reply_.Get(ipp::kPrinterGroup, "printer-make-and-model", model, sizeof model);
   // A queue without a driver: CUPS passes what it gets straight to the device.
   d->raw = std::strcmp(model, "Local Raw Printer") == 0;
   *not_ready = terminal::WhyNotReady(d->name, has_accepting ? accepting : nullptr,
-                                     has_state ? state : nullptr, reasons);
+                                     has_state ? state : nullptr, nullptr);
+  // Every reason is looked at, however many there are and however long: one that stops the
+  // printer anywhere in the list makes it not ready.
+  IppResponse::Value reason{};
+  if (not_ready->text[0] == 0 &&
+      reply_.Find(ipp::kPrinterGroup, "printer-state-reasons", StopsPrinting, &reason))
+    *not_ready =
+        terminal::StoppedBy(d->name, reinterpret_cast<const char*>(reason.bytes), reason.length);
   return true;
 }
 
@@ -477,7 +489,7 @@ void CancelJob(const Server& server, const Destination& d, int32_t job_id) {
   r.AddInteger(ipp::kInteger, "job-id", job_id);
   r.Add(ipp::kName, "requesting-user-name", UserName());
   terminal::PrinterText kept = P().error;
-  Exchange(server, d.resource, r.End(), nullptr, 0, false);
+  Exchange(server, d.resource, r.End(), nullptr, 0, false, terminal::MonotonicMs() + kCancelMs);
   P().error = kept;
 }
 
@@ -544,14 +556,20 @@ void OpenPrinterDevice() {}
 
 bool PrinterReady() {
   PrinterState& p = P();
+  // A print command begins with this question: its time runs from here to the job's end.
+  p.print_deadline_ms = terminal::MonotonicMs() + kPrintMs;
   NoBrokenPipeSignal guard;
   Destination d;
-  if (!DefaultDestination(FindServer(), &d, &p.error)) return false;
-  return p.error.text[0] == 0;
+  const bool ready = DefaultDestination(FindServer(), &d, &p.error) && p.error.text[0] == 0;
+  // A printer not ready ends the command; no job follows.
+  if (!ready) p.print_deadline_ms = 0;
+  return ready;
 }
 
 int StartPrintJob() {
   PrinterState& p = P();
+  // A job begun without the question first has the whole time.
+  if (p.print_deadline_ms == 0) p.print_deadline_ms = terminal::MonotonicMs() + kPrintMs;
   p.job_length = 0;
   p.job_open = true;
   return 0;
@@ -567,6 +585,7 @@ int SendToPrinter(const uint8_t* bytes, uint32_t count) {
     // Nothing of a job that does not fit is printed: the job is gone, as after any error.
     p.job_open = false;
     p.job_length = 0;
+    p.print_deadline_ms = 0;
     SetError("the print job is too large");
     return 1;
   }
@@ -585,7 +604,9 @@ int FinishPrintJob() {
   const size_t count = p.job_length;
   p.job_length = 0;
   NoBrokenPipeSignal guard;
-  return SubmitJob(job_, count) ? 0 : 1;
+  const bool submitted = SubmitJob(job_, count);
+  p.print_deadline_ms = 0;
+  return submitted ? 0 : 1;
 }
 
 const char* PrinterError() {

@@ -709,7 +709,9 @@ void ScreenWriter::Present(const Cell* cells, int cursor_column, int cursor_row)
   const uint32_t settled = first ? 0 : TryScroll(cells);
   const bool visible = cursor_row != 0;
   if (!visible) ShowCursor(false);
-  for (int r = 1; r <= kRows; ++r)
+  // A terminal of 24 rows shows a screen laid out for them; the 25th row is not shown.
+  const int shown_rows = rows_ < kRows ? rows_ : kRows;
+  for (int r = 1; r <= shown_rows; ++r)
     if ((settled >> (r - 1) & 1) == 0) WriteRow(r, cells + (r - 1) * kColumns);
   if (visible) {
     MoveTo(cursor_row, cursor_column);

@@ -27,6 +27,7 @@
 
 #include "kit/escape.hpp"
 #include "platform/linux/terminal.hpp"
+#include "platform/posix/screen_name.hpp"
 
 namespace platform {
 
@@ -150,8 +151,14 @@ const char* ProgramPath() {
   if (_NSGetExecutablePath(raw, &size) == 0 && realpath(raw, program_path_) != nullptr)
     return program_path_;
 #elif defined(__linux__)
-  if (StartedDirectly() && ExecutableFile(program_path_, sizeof program_path_))
+  const bool directly = StartedDirectly();
+  if (directly && ExecutableFile(program_path_, sizeof program_path_)) return program_path_;
+  // A file deleted (or replaced) since it was started has no name any more, but the kernel
+  // still opens it through the link itself.
+  if (struct stat st; directly && ::stat("/proc/self/exe", &st) == 0 && S_ISREG(st.st_mode)) {
+    std::snprintf(program_path_, sizeof program_path_, "/proc/self/exe");
     return program_path_;
+  }
   if (MappedProgramFile(program_path_, sizeof program_path_)) return program_path_;
   // The path the program was started by, made absolute; the C library's loader puts the
   // program's own there when it is started through the loader.
@@ -193,6 +200,18 @@ const char* ShownProgramName() {
   static char shown[PATH_MAX * 4];
   EscapeText(ProgramName(), shown, sizeof shown);
   return shown;
+}
+
+const char* ScreenProgramName() {
+  static char shown[PATH_MAX];
+  posix::Utf8NameToCp437(ProgramName(), shown, sizeof shown);
+  return shown;
+}
+
+void SayOnStandardError(const char* message) {
+  static char shown_message[1024];
+  EscapeText(message, shown_message, sizeof shown_message);
+  std::fprintf(stderr, "%s: %s\n", ShownProgramName(), shown_message);
 }
 
 void FailProgram(int code, const char* file, const char* message) {

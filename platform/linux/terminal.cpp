@@ -25,12 +25,16 @@
 #include "kit/screen.hpp"
 #include "platform/linux/locale.hpp"
 #include "platform/linux/screen_writer.hpp"
+#include "platform/linux/terminal_family.hpp"
 #include "platform/linux/terminfo.hpp"
 #include "platform/platform.hpp"
 
 namespace platform::terminal {
 
 namespace {
+
+// An unset TERM is a mistake in how the program was started, as a wrong option is.
+constexpr int kNoTerminalTypeExit = 2;
 
 constexpr char kMouseOn[] = "\x1b[?1003h\x1b[?1006h";
 constexpr char kMouseOff[] = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
@@ -52,6 +56,10 @@ struct Session {
   // What the terminal shows now, so that Present only works when something changed.
   bool repaint = true;
   bool too_small = false;
+  // The rows the core was last told it has (ScreenRows): what the video memory is laid out for.
+  int layout_rows = kRows;
+  // The rows the terminal wants changed with a resize and the core has not yet been told.
+  bool layout_changed = false;
   uint32_t shown_generation = 0;
   CursorState shown_cursor;
   ScreenWriter writer;
@@ -329,11 +337,29 @@ void TakeSize() {
   PrepareEmergencyReset();
 }
 
+// The rows the screens are laid out for on a terminal of this size: 24 on one of exactly 24
+// rows, else the PC's 25 (on a smaller one the notice stands instead of the screen).
+int WantedRows() {
+  return session_.rows == kRows - 1 && session_.columns >= kColumns ? kRows - 1 : kRows;
+}
+
+// The notice in the form the window allows: four lines where they fit, else one short line.
 void DrawSizeNotice() {
+  constexpr char kWayOut[] = "Q leaves; --text shows the text";
   char size[64];
   std::snprintf(size, sizeof size, "(now %d x %d)", session_.columns, session_.rows);
-  const char* notice[] = {"Please make the terminal", "at least 80 x 25", size};
-  session_.writer.Notice(notice, 3);
+  if (session_.rows >= 4 && session_.columns >= static_cast<int>(sizeof kWayOut - 1)) {
+    const char* notice[] = {"Please make the terminal", "at least 80 x 24", size, kWayOut};
+    session_.writer.Notice(notice, 4);
+    return;
+  }
+  const char* notice[] = {"80x24 needed; Q leaves"};
+  session_.writer.Notice(notice, 1);
+}
+
+void TakeResize() {
+  TakeSize();
+  if (WantedRows() != session_.layout_rows) session_.layout_changed = true;
 }
 
 // After a continue, whether from our own stop or another's: the modes may have been changed
@@ -346,7 +372,7 @@ void Resume() {
   }
   if (!session_.active) return;
   ApplyProgramModes();
-  TakeSize();
+  TakeResize();
   session_.repaint = true;
   Present();
 }
@@ -381,6 +407,40 @@ void RestoreAtExit() {
   RestoreTerminal();
 }
 
+// The TERM that no description on this machine matched, and the built-in one used for it.
+char stand_in_term_[64] = "";
+const char* stand_in_ = nullptr;
+
+// Said once the terminal is back, so that the line stays readable under the shell's prompt
+// (the TERM named is escaped as every message is).
+void SayStandIn() {
+  if (stand_in_ == nullptr) return;
+  char message[160];
+  std::snprintf(message, sizeof message,
+                "TERM=%s is not described on this machine; the built-in %s was used",
+                stand_in_term_, stand_in_);
+  SayOnStandardError(message);
+}
+
+// Loads the description of $TERM, or the nearest built-in one for a family that speaks xterm's
+// language; refuses an unset TERM and one that is neither.
+void LoadDescription() {
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || term[0] == 0)
+    FailProgram(kNoTerminalTypeExit, nullptr,
+                "TERM is not set: set it (for example TERM=xterm-256color) or use --text");
+  if (LoadTerminfo(STDOUT_FILENO)) return;
+  const char* nearest = NearestBuiltinTerminal(term);
+  if (nearest != nullptr && LoadTerminfoNamed(nearest)) {
+    std::snprintf(stand_in_term_, sizeof stand_in_term_, "%s", term);
+    stand_in_ = nearest;
+    return;
+  }
+  static char message[96];
+  std::snprintf(message, sizeof message, "unknown terminal type \"%.60s\"", term);
+  FailProgram(ENOTTY, "TERM", message);
+}
+
 }  // namespace
 
 uint64_t NowMs() {
@@ -413,7 +473,7 @@ void HandleSignals() {
   if (resized_) {
     resized_ = 0;
     if (session_.active) {
-      TakeSize();
+      TakeResize();
       session_.repaint = true;
       Present();
     }
@@ -436,6 +496,16 @@ void RestoreTerminal() {
   session_.repaint = true;
 }
 
+bool TakeScreenChange() {
+  if (!session_.layout_changed) return false;
+  session_.layout_changed = false;
+  return WantedRows() != session_.layout_rows;
+}
+
+bool SizeNoticeShown() {
+  return session_.active && session_.too_small;
+}
+
 }  // namespace platform::terminal
 
 namespace platform {
@@ -449,12 +519,7 @@ uint8_t StartScreen() {
   if (tcgetattr(STDIN_FILENO, &session_.original) != 0)
     FailProgram(errno, "standard input", nullptr);
   terminal::InstallHandlers();
-  if (!terminal::LoadTerminfo(STDOUT_FILENO)) {
-    static char message[96];
-    const char* term = std::getenv("TERM");
-    std::snprintf(message, sizeof message, "unknown terminal type \"%.60s\"", term ? term : "");
-    FailProgram(ENOTTY, "TERM", message);
-  }
+  terminal::LoadDescription();
   // A terminal without cursor addressing (TERM=dumb) would get a screen of garbage: it is
   // refused before anything is sent to it.
   if (terminal::TerminfoString("cup") == nullptr) {
@@ -491,7 +556,10 @@ uint8_t StartScreen() {
   if (rows > 0) session_.rows = rows;
   if (columns > 0) session_.columns = columns;
   terminal::TakeSize();
+  session_.layout_rows = terminal::WantedRows();
   terminal::ApplyProgramModes();
+  // Functions given to atexit run last first: the terminal is back before the line is said.
+  std::atexit(terminal::SayStandIn);
   std::atexit(terminal::RestoreAtExit);
   session_.repaint = true;
   // A PC screen starts in light grey on black, blank.
@@ -509,9 +577,15 @@ bool MouseInstalled() {
   return session_.mouse;
 }
 
+int DisplayRows() {
+  session_.layout_rows = terminal::WantedRows();
+  return session_.layout_rows;
+}
+
 void Present() {
   if (!session_.active) return;
-  if (session_.rows < kRows || session_.columns < kColumns) {
+  // A screen laid out for 25 rows cannot be shown on 24 until the core has laid it out again.
+  if (session_.rows < session_.layout_rows || session_.columns < kColumns) {
     if (!session_.too_small || session_.repaint) terminal::DrawSizeNotice();
     session_.too_small = true;
     session_.repaint = false;

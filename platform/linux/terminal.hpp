@@ -21,4 +21,9 @@ void HandleSignals();
 // left, the modes it had at start. Does nothing when the terminal was never taken or is back.
 void RestoreTerminal();
 
+// True once after a resize changed the rows the screens are to be laid out for.
+bool TakeScreenChange();
+// The terminal is too small and shows the notice instead of the screen.
+bool SizeNoticeShown();
+
 }  // namespace platform::terminal

@@ -240,14 +240,276 @@ constexpr char kEntry6[] =
     "civis=\033[?25l\0"
     "cnorm=\033[?25h\0";
 
+// screen-256color
+constexpr char kEntry7[] =
+    "am\0"
+    "xenl\0"
+    "cols#80\0"
+    "lines#24\0"
+    "colors#256\0"
+    "cup=\033[%i%p1%d;%p2%dH\0"
+    "home=\033[H\0"
+    "csr=\033[%i%p1%d;%p2%dr\0"
+    "ind=\012\0"
+    "ri=\033M\0"
+    "indn=\033[%p1%dS\0"
+    "rin=\033[%p1%dT\0"
+    "el=\033[K\0"
+    "el1=\033[1K\0"
+    "ed=\033[J\0"
+    "cuf=\033[%p1%dC\0"
+    "cuu1=\033M\0"
+    "cud1=\012\0"
+    "cub1=\010\0"
+    "cr=\015\0"
+    "clear=\033[H\033[J\0"
+    "bel=\007\0"
+    "sgr0=\033[m\017\0"
+    "setaf=\033[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m\0"
+    "setab=\033[%?%p1%{8}%<%t4%p1%d%e%p1%{16}%<%t10%p1%{8}%-%d%e48;5;%p1%d%;m\0"
+    "op=\033[39;49m\0"
+    "bold=\033[1m\0"
+    "rev=\033[7m\0"
+    "civis=\033[?25l\0"
+    "cnorm=\033[34h\033[?25h\0"
+    "smcup=\033[?1049h\0"
+    "rmcup=\033[?1049l\0"
+    "kmous=\033[M\0";
+
+// tmux
+constexpr char kEntry8[] =
+    "am\0"
+    "xenl\0"
+    "cols#80\0"
+    "lines#24\0"
+    "colors#8\0"
+    "cup=\033[%i%p1%d;%p2%dH\0"
+    "home=\033[H\0"
+    "csr=\033[%i%p1%d;%p2%dr\0"
+    "ind=\012\0"
+    "ri=\033M\0"
+    "indn=\033[%p1%dS\0"
+    "rin=\033[%p1%dT\0"
+    "el=\033[K\0"
+    "el1=\033[1K\0"
+    "ed=\033[J\0"
+    "cuf=\033[%p1%dC\0"
+    "cuu1=\033M\0"
+    "cud1=\012\0"
+    "cub1=\010\0"
+    "cr=\015\0"
+    "clear=\033[H\033[J\0"
+    "bel=\007\0"
+    "sgr0=\033[m\017\0"
+    "setaf=\033[3%p1%dm\0"
+    "setab=\033[4%p1%dm\0"
+    "op=\033[39;49m\0"
+    "bold=\033[1m\0"
+    "rev=\033[7m\0"
+    "civis=\033[?25l\0"
+    "cnorm=\033[34h\033[?25h\0"
+    "smcup=\033[?1049h\0"
+    "rmcup=\033[?1049l\0"
+    "kmous=\033[M\0";
+
+// ansi
+constexpr char kEntry9[] =
+    "am\0"
+    "cols#80\0"
+    "lines#24\0"
+    "colors#8\0"
+    "cup=\033[%i%p1%d;%p2%dH\0"
+    "home=\033[H\0"
+    "ind=\012\0"
+    "indn=\033[%p1%dS\0"
+    "rin=\033[%p1%dT\0"
+    "el=\033[K\0"
+    "el1=\033[1K\0"
+    "ed=\033[J\0"
+    "ech=\033[%p1%dX\0"
+    "cuf=\033[%p1%dC\0"
+    "cuu1=\033[A\0"
+    "cud1=\033[B\0"
+    "cub1=\033[D\0"
+    "cr=\015\0"
+    "clear=\033[H\033[J\0"
+    "bel=\007\0"
+    "sgr0=\033[0;10m\0"
+    "setaf=\033[3%p1%dm\0"
+    "setab=\033[4%p1%dm\0"
+    "op=\033[39;49m\0"
+    "bold=\033[1m\0"
+    "rev=\033[7m\0";
+
+// rxvt-unicode-256color
+constexpr char kEntry10[] =
+    "am\0"
+    "bce\0"
+    "xenl\0"
+    "cols#80\0"
+    "lines#24\0"
+    "colors#256\0"
+    "cup=\033[%i%p1%d;%p2%dH\0"
+    "home=\033[H\0"
+    "csr=\033[%i%p1%d;%p2%dr\0"
+    "ind=\012\0"
+    "ri=\033M\0"
+    "indn=\033[%p1%dS\0"
+    "rin=\033[%p1%dT\0"
+    "el=\033[K\0"
+    "el1=\033[1K\0"
+    "ed=\033[J\0"
+    "ech=\033[%p1%dX\0"
+    "cuf=\033[%p1%dC\0"
+    "cuu1=\033[A\0"
+    "cud1=\012\0"
+    "cub1=\010\0"
+    "cr=\015\0"
+    "clear=\033[H\033[2J\0"
+    "bel=\007\0"
+    "sgr0=\033[m\033(B\0"
+    "setaf=\033[38;5;%p1%dm\0"
+    "setab=\033[48;5;%p1%dm\0"
+    "op=\033[39;49m\0"
+    "bold=\033[1m\0"
+    "rev=\033[7m\0"
+    "civis=\033[?25l\0"
+    "cnorm=\033[?12l\033[?25h\0"
+    "smcup=\033[?1049h\0"
+    "rmcup=\033[r\033[?1049l\0"
+    "kmous=\033[M\0";
+
+// xterm-kitty
+constexpr char kEntry11[] =
+    "am\0"
+    "xenl\0"
+    "cols#80\0"
+    "lines#24\0"
+    "colors#256\0"
+    "cup=\033[%i%p1%d;%p2%dH\0"
+    "home=\033[H\0"
+    "csr=\033[%i%p1%d;%p2%dr\0"
+    "ind=\012\0"
+    "ri=\033M\0"
+    "indn=\033[%p1%dS\0"
+    "rin=\033[%p1%dT\0"
+    "el=\033[K\0"
+    "el1=\033[1K\0"
+    "ed=\033[J\0"
+    "ech=\033[%p1%dX\0"
+    "cuf=\033[%p1%dC\0"
+    "cuu1=\033[A\0"
+    "cud1=\012\0"
+    "cub1=\010\0"
+    "cr=\015\0"
+    "clear=\033[H\033[2J\0"
+    "bel=\007\0"
+    "sgr0=\033(B\033[m\0"
+    "setaf=\033[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m\0"
+    "setab=\033[%?%p1%{8}%<%t4%p1%d%e%p1%{16}%<%t10%p1%{8}%-%d%e48;5;%p1%d%;m\0"
+    "op=\033[39;49m\0"
+    "bold=\033[1m\0"
+    "rev=\033[7m\0"
+    "civis=\033[?25l\0"
+    "cnorm=\033[?12h\033[?25h\0"
+    "smcup=\033[?1049h\0"
+    "rmcup=\033[?1049l\0"
+    "kmous=\033[M\0";
+
+// alacritty
+constexpr char kEntry12[] =
+    "am\0"
+    "bce\0"
+    "xenl\0"
+    "cols#80\0"
+    "lines#24\0"
+    "colors#256\0"
+    "cup=\033[%i%p1%d;%p2%dH\0"
+    "home=\033[H\0"
+    "csr=\033[%i%p1%d;%p2%dr\0"
+    "ind=\012\0"
+    "ri=\033M\0"
+    "indn=\033[%p1%dS\0"
+    "rin=\033[%p1%dT\0"
+    "el=\033[K\0"
+    "el1=\033[1K\0"
+    "ed=\033[J\0"
+    "ech=\033[%p1%dX\0"
+    "cuf=\033[%p1%dC\0"
+    "cuu1=\033[A\0"
+    "cud1=\012\0"
+    "cub1=\010\0"
+    "cr=\015\0"
+    "clear=\033[H\033[2J\0"
+    "bel=\007\0"
+    "sgr0=\033(B\033[m\0"
+    "setaf=\033[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m\0"
+    "setab=\033[%?%p1%{8}%<%t4%p1%d%e%p1%{16}%<%t10%p1%{8}%-%d%e48;5;%p1%d%;m\0"
+    "op=\033[39;49m\0"
+    "bold=\033[1m\0"
+    "rev=\033[7m\0"
+    "civis=\033[?25l\0"
+    "cnorm=\033[?12l\033[?25h\0"
+    "smcup=\033[?1049h\033[22;0;0t\0"
+    "rmcup=\033[?1049l\033[23;0;0t\0"
+    "kmous=\033[<\0";
+
+// foot
+constexpr char kEntry13[] =
+    "am\0"
+    "bce\0"
+    "xenl\0"
+    "cols#80\0"
+    "lines#24\0"
+    "colors#256\0"
+    "cup=\033[%i%p1%d;%p2%dH\0"
+    "home=\033[H\0"
+    "csr=\033[%i%p1%d;%p2%dr\0"
+    "ind=\012\0"
+    "ri=\033M\0"
+    "indn=\033[%p1%dS\0"
+    "rin=\033[%p1%dT\0"
+    "el=\033[K\0"
+    "el1=\033[1K\0"
+    "ed=\033[J\0"
+    "ech=\033[%p1%dX\0"
+    "cuf=\033[%p1%dC\0"
+    "cuu1=\033[A\0"
+    "cud1=\012\0"
+    "cub1=\010\0"
+    "cr=\015\0"
+    "clear=\033[H\033[2J\0"
+    "bel=\007\0"
+    "sgr0=\033(B\033[m\0"
+    "setaf=\033[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38:5:%p1%d%;m\0"
+    "setab=\033[%?%p1%{8}%<%t4%p1%d%e%p1%{16}%<%t10%p1%{8}%-%d%e48:5:%p1%d%;m\0"
+    "op=\033[39;49m\0"
+    "bold=\033[1m\0"
+    "rev=\033[7m\0"
+    "civis=\033[?25l\0"
+    "cnorm=\033[?12l\033[?25h\0"
+    "smcup=\033[?1049h\033[22;0;0t\0"
+    "rmcup=\033[?1049l\033[23;0;0t\0"
+    "kmous=\033[<\0";
+
 }  // namespace
 
 const BuiltinTerminal kBuiltinTerminals[] = {
-    {"xterm-256color", kEntry0, sizeof kEntry0 - 1}, {"xterm", kEntry1, sizeof kEntry1 - 1},
-    {"screen", kEntry2, sizeof kEntry2 - 1},         {"tmux-256color", kEntry3, sizeof kEntry3 - 1},
-    {"linux", kEntry4, sizeof kEntry4 - 1},          {"vt100", kEntry5, sizeof kEntry5 - 1},
+    {"xterm-256color", kEntry0, sizeof kEntry0 - 1},
+    {"xterm", kEntry1, sizeof kEntry1 - 1},
+    {"screen", kEntry2, sizeof kEntry2 - 1},
+    {"tmux-256color", kEntry3, sizeof kEntry3 - 1},
+    {"linux", kEntry4, sizeof kEntry4 - 1},
+    {"vt100", kEntry5, sizeof kEntry5 - 1},
     {"vt220", kEntry6, sizeof kEntry6 - 1},
+    {"screen-256color", kEntry7, sizeof kEntry7 - 1},
+    {"tmux", kEntry8, sizeof kEntry8 - 1},
+    {"ansi", kEntry9, sizeof kEntry9 - 1},
+    {"rxvt-unicode-256color", kEntry10, sizeof kEntry10 - 1},
+    {"xterm-kitty", kEntry11, sizeof kEntry11 - 1},
+    {"alacritty", kEntry12, sizeof kEntry12 - 1},
+    {"foot", kEntry13, sizeof kEntry13 - 1},
 };
-const int kBuiltinTerminalCount = 7;
+const int kBuiltinTerminalCount = 14;
 
 }  // namespace platform::terminal

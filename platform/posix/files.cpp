@@ -8,6 +8,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "platform/headless/faults.hpp"
@@ -87,9 +88,73 @@ int CloseFile(File* file) {
   return result;
 }
 
+namespace {
+
+bool SameObject(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino &&
+         (a.st_mode & S_IFMT) == (b.st_mode & S_IFMT);
+}
+
+// The folder of path and the name in it: "a/b/c" is "a/b" and "c", "c" is "." and "c".
+int OpenFolder(const char* path, char (&base)[NAME_MAX + 1]) {
+  const char* slash = ::strrchr(path, '/');
+  const char* name = slash == nullptr ? path : slash + 1;
+  if (name[0] == 0) return -EISDIR;  // "dir/" names a directory
+  if (::snprintf(base, sizeof base, "%s", name) >= int{sizeof base}) return -ENAMETOOLONG;
+  char folder[PATH_MAX];
+  if (slash == nullptr) {
+    ::snprintf(folder, sizeof folder, ".");
+  } else if (slash == path) {
+    ::snprintf(folder, sizeof folder, "/");
+  } else if (::snprintf(folder, sizeof folder, "%.*s", static_cast<int>(slash - path), path) >=
+             int{sizeof folder}) {
+    return -ENAMETOOLONG;
+  }
+  const int fd = ::open(folder, O_PATH | O_DIRECTORY | O_CLOEXEC);
+  return fd >= 0 ? fd : -errno;
+}
+
+// The file CreateFile made last, for EraseFile: the folder it was made in, its name there and
+// its identity, so that the name is erased only in that folder and only while it is that file
+// (a folder of the name swapped for a link meanwhile cannot have another file erased). All
+// zero when there is none.
+struct Created {
+  bool set;
+  int folder;
+  dev_t device;
+  ino_t inode;
+  char base[NAME_MAX + 1];
+  char path[PATH_MAX];
+};
+Created created_;
+
+void ForgetCreated() {
+  if (created_.set) ::close(created_.folder);
+  created_ = Created{};
+}
+
+}  // namespace
+
 int CreateFile(const char* path, File* file) {
-  int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return errno;
+  Created c{};
+  if (::snprintf(c.path, sizeof c.path, "%s", path) >= int{sizeof c.path}) return ENAMETOOLONG;
+  const int folder = OpenFolder(path, c.base);
+  if (folder < 0) return -folder;
+  const int fd =
+      ::openat(folder, c.base, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  struct stat st;
+  if (fd < 0 || ::fstat(fd, &st) != 0) {
+    const int error = errno;
+    if (fd >= 0) ::close(fd);
+    ::close(folder);
+    return error;
+  }
+  ForgetCreated();
+  c.set = true;
+  c.folder = folder;
+  c.device = st.st_dev;
+  c.inode = st.st_ino;
+  created_ = c;
   file->handle = fd;
   return 0;
 }
@@ -117,7 +182,17 @@ int WriteBytes(File file, const void* bytes, uint32_t count) {
 }
 
 int EraseFile(const char* path) {
-  return ::unlink(path) == 0 ? 0 : errno;
+  if (!created_.set || ::strcmp(path, created_.path) != 0) return ::unlink(path) == 0 ? 0 : errno;
+  struct stat st;
+  int error = 0;
+  if (::fstatat(created_.folder, created_.base, &st, AT_SYMLINK_NOFOLLOW) != 0)
+    error = errno;
+  else if (st.st_dev != created_.device || st.st_ino != created_.inode)
+    error = ESTALE;  // someone else's entry by now: left alone
+  else if (::unlinkat(created_.folder, created_.base, 0) != 0)
+    error = errno;
+  ForgetCreated();
+  return error;
 }
 
 bool FileExists(const char* name) {
@@ -133,80 +208,126 @@ EntryKind KindOfEntry(const char* name) {
 
 // The replacement is written under a hidden temporary name in the target's own directory, so
 // that the final rename is atomic and a file cut short by a failure never carries the name.
+// Everything after the first look is done through that directory's descriptor and on the
+// entry's own object, so that an entry swapped meanwhile (a link put in its place, a pipe) is
+// never written through.
 namespace {
 // All zero when there is none, so that the record costs the program file no initial data.
 struct Replacement {
   bool open;
   bool direct;  // a device or pipe: written in place, there is nothing to rename
   int fd;
-  char target[PATH_MAX];
-  char temp[PATH_MAX];
+  int folder;  // the target's directory (direct: unused)
+  char base[NAME_MAX + 1];
+  char temp[NAME_MAX + 1];
 };
 Replacement replacement_;
 
 void ForgetReplacement(File* file) {
+  if (replacement_.open && !replacement_.direct) ::close(replacement_.folder);
   replacement_ = Replacement{};
   file->handle = -1;
+}
+
+// A hidden name beside the target's, new in the folder: ".NAME." and six letters.
+int CreateTemporary(int folder, const char* base, char (&temp)[NAME_MAX + 1]) {
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  struct timespec now {};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  uint64_t seed = static_cast<uint64_t>(now.tv_nsec) ^ static_cast<uint64_t>(now.tv_sec) << 20 ^
+                  static_cast<uint64_t>(::getpid()) << 40;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char letters[7];
+    for (int i = 0; i < 6; ++i) {
+      seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+      letters[i] = kLetters[(seed >> 33) % (sizeof kLetters - 1)];
+    }
+    letters[6] = 0;
+    if (::snprintf(temp, sizeof temp, ".%s.%s", base, letters) >= int{sizeof temp}) {
+      errno = ENAMETOOLONG;
+      return -1;
+    }
+    const int fd =
+        ::openat(folder, temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+// A device or a pipe cannot be replaced, only written to: opened as the object looked at, never
+// followed through a link, never emptied, and a pipe without a reader fails at once instead of
+// stopping the program in the open.
+int OpenDirect(int folder, const char* base, const struct stat& seen, File* file) {
+  const int fd = ::openat(folder, base, O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
+  if (fd < 0) return errno;
+  struct stat now;
+  if (::fstat(fd, &now) != 0 || !SameObject(now, seen)) {
+    ::close(fd);
+    return ESTALE;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  Replacement r{};
+  r.open = true;
+  r.direct = true;
+  r.fd = fd;
+  r.folder = -1;
+  replacement_ = r;
+  file->handle = fd;
+  return 0;
 }
 }  // namespace
 
 int CreateReplacement(const char* path, File* file) {
   if (replacement_.open) return EBUSY;
   Replacement r{};
+  const int folder = OpenFolder(path, r.base);
+  if (folder < 0) return -folder;
   struct stat st;
-  bool exists = ::lstat(path, &st) == 0;
-  // A link is followed, so that the file it names is replaced and the link stays a link.
-  if (exists && S_ISLNK(st.st_mode)) {
-    char resolved[PATH_MAX];
-    if (::realpath(path, resolved) == nullptr || ::stat(resolved, &st) != 0) return errno;
-    if (::snprintf(r.target, sizeof r.target, "%s", resolved) >= int{sizeof r.target})
-      return ENAMETOOLONG;
-  } else if (::snprintf(r.target, sizeof r.target, "%s", path) >= int{sizeof r.target}) {
-    return ENAMETOOLONG;
-  }
+  // The entry itself: a link is not followed but refused, like any name that is not what it
+  // was when the viewer looked at it.
+  const bool exists = ::fstatat(folder, r.base, &st, AT_SYMLINK_NOFOLLOW) == 0;
+  int error = exists || errno == ENOENT ? 0 : errno;
   mode_t mode = 0;
-  if (exists) {
-    if (S_ISDIR(st.st_mode)) return EISDIR;
-    if (::access(r.target, W_OK) != 0) return errno;
-    if (!S_ISREG(st.st_mode)) {
-      // A device or a pipe cannot be replaced, only written to. A pipe without a reader fails
-      // at once instead of stopping the program in the open.
-      int fd = ::open(r.target, O_WRONLY | O_TRUNC | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-      if (fd < 0) return errno;
-      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-      r.open = true;
-      r.fd = fd;
-      r.direct = true;
-      replacement_ = r;
-      file->handle = fd;
-      return 0;
+  if (error == 0 && exists) {
+    if (S_ISLNK(st.st_mode)) {
+      error = ELOOP;
+    } else if (S_ISDIR(st.st_mode)) {
+      error = EISDIR;
+    } else if (::faccessat(folder, r.base, W_OK, 0) != 0) {
+      error = errno;
+    } else if (!S_ISREG(st.st_mode)) {
+      error = OpenDirect(folder, r.base, st, file);
+      ::close(folder);
+      return error;
+    } else if ((st.st_mode & 0222) == 0) {
+      // A file whose mode allows nobody to write is read-only even for the superuser, who could
+      // otherwise replace it by the rename.
+      error = EACCES;
     }
-    // A file whose mode allows nobody to write is read-only even for the superuser, who could
-    // otherwise replace it by the rename.
-    if ((st.st_mode & 0222) == 0) return EACCES;
     mode = st.st_mode & 07777;
-  } else {
+  } else if (error == 0) {
     mode_t mask = ::umask(0);
     ::umask(mask);
     mode = 0666 & ~mask;
   }
-  const char* slash = ::strrchr(r.target, '/');
-  int dir_length = slash == nullptr ? 0 : static_cast<int>(slash - r.target) + 1;
-  const char* base = r.target + dir_length;
-  if (::snprintf(r.temp, sizeof r.temp, "%.*s.%s.XXXXXX", dir_length, r.target, base) >=
-      int{sizeof r.temp})
-    return ENAMETOOLONG;
-  int fd = ::mkstemp(r.temp);
-  if (fd < 0) return errno;
-  ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-  if (::fchmod(fd, mode) != 0) {
-    int error = errno;
+  int fd = -1;
+  if (error == 0) {
+    fd = CreateTemporary(folder, r.base, r.temp);
+    if (fd < 0) error = errno;
+  }
+  if (error == 0 && ::fchmod(fd, mode) != 0) {
+    error = errno;
     ::close(fd);
-    ::unlink(r.temp);
+    ::unlinkat(folder, r.temp, 0);
+  }
+  if (error != 0) {
+    ::close(folder);
     return error;
   }
   r.open = true;
   r.fd = fd;
+  r.folder = folder;
   replacement_ = r;
   file->handle = fd;
   return 0;
@@ -214,12 +335,15 @@ int CreateReplacement(const char* path, File* file) {
 
 int CommitReplacement(File* file) {
   if (!replacement_.open || file->handle != replacement_.fd) return EBADF;
+  Replacement& r = replacement_;
   int error = 0;
-  if (!replacement_.direct && ::fsync(replacement_.fd) != 0) error = errno;
-  if (::close(replacement_.fd) != 0 && error == 0) error = errno;
-  if (!replacement_.direct) {
-    if (error == 0 && ::rename(replacement_.temp, replacement_.target) != 0) error = errno;
-    if (error != 0) ::unlink(replacement_.temp);
+  if (!r.direct && ::fsync(r.fd) != 0) error = errno;
+  if (::close(r.fd) != 0 && error == 0) error = errno;
+  if (!r.direct) {
+    // Renamed in the folder looked at: whatever entry holds the name by now is replaced, and
+    // nothing it may point to is touched.
+    if (error == 0 && ::renameat(r.folder, r.temp, r.folder, r.base) != 0) error = errno;
+    if (error != 0) ::unlinkat(r.folder, r.temp, 0);
   }
   ForgetReplacement(file);
   return error;
@@ -228,7 +352,7 @@ int CommitReplacement(File* file) {
 void DiscardReplacement(File* file) {
   if (!replacement_.open || file->handle != replacement_.fd) return;
   ::close(replacement_.fd);
-  if (!replacement_.direct) ::unlink(replacement_.temp);
+  if (!replacement_.direct) ::unlinkat(replacement_.folder, replacement_.temp, 0);
   ForgetReplacement(file);
 }
 

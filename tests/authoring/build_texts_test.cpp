@@ -2,6 +2,7 @@
 // characters and --strict, long texts split into sections, titles from file names.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <sstream>
 
 #include "authoring/cli.hpp"
@@ -124,13 +125,24 @@ TEST_F(BuildTextsTest, ALongTextWithoutHeadingsSplitsAtABlankLine) {
   EXPECT_EQ(b.code, authoring::kExitError);
 }
 
+// A text too long for one section is cut at its headings, the entries between them packed
+// into sections of up to 790 lines; --split-headings gives each heading a section of its own.
 TEST_F(BuildTextsTest, ALongTextSplitsAtItsOwnHeadings) {
   std::string md = "# Install\n\n" + Lines(400) + "\n# Use\n\n" + Lines(300) + "\n## Options\n\n" +
                    Lines(200) + "\n# Bugs\n\n" + Lines(10);
-  Built b = Build({Write("guide.txt", md)});  // plain text with Markdown headings
+  std::string f = Write("guide.txt", md);  // plain text with Markdown headings
+  Built b = Build({f});
   ASSERT_EQ(b.code, 0) << b.err;
-  EXPECT_EQ(b.titles, (std::vector<std::string>{"Install", "Use", "Bugs"}));
+  EXPECT_EQ(b.titles, (std::vector<std::string>{"Install", "Use"}));
+  EXPECT_EQ(b.lines, (std::vector<int>{403, 518}));
   EXPECT_EQ(b.first[1], "# Use");
+  EXPECT_NE(b.err.find(": note: 921 lines make 2 sections of up to 790 lines, cut at its headings "
+                       "(neighbouring entries share one); too long for one section (--no-split "
+                       "refuses it)\n"),
+            std::string::npos)
+      << b.err;
+  b = Build({"--split-headings", f});
+  EXPECT_EQ(b.titles, (std::vector<std::string>{"Install", "Use", "Bugs"}));
 
   std::string underlined = "Intro\n=====\n" + Lines(500) + "\nUsage\n=====\n" + Lines(500);
   b = Build({Write("u.txt", underlined)});
@@ -140,26 +152,39 @@ TEST_F(BuildTextsTest, ALongTextSplitsAtItsOwnHeadings) {
       "TOOL(1)      General Commands Manual      TOOL(1)\n\nNAME\n       tool - a "
       "tool\n\nDESCRIPTION\n" +
       Lines(500, "       text") + "\nSEE ALSO\n" + Lines(400, "       more");
-  b = Build({Write("tool.1", man)});
-  EXPECT_EQ(b.titles, (std::vector<std::string>{"NAME", "DESCRIPTION", "SEE ALSO"}));
+  f = Write("tool.1", man);
+  b = Build({f});
+  EXPECT_EQ(b.titles, (std::vector<std::string>{"NAME", "SEE ALSO"}));
   EXPECT_EQ(b.first[0], "TOOL(1)      General Commands Manual      TOOL(1)");
   EXPECT_EQ(b.title, "Tool.1");
+  b = Build({"--split-headings", f});
+  EXPECT_EQ(b.titles, (std::vector<std::string>{"NAME", "DESCRIPTION", "SEE ALSO"}));
 
+  // Nine entries of 155 lines: five share the first section (775 lines), four the second.
   std::string changelog;
   for (int v = 9; v >= 1; --v)
     changelog += "tool (1." + std::to_string(v) + "-1) unstable; urgency=medium\n\n" +
                  Lines(150, "  * change") +
                  "\n -- A Maintainer <a@example.org>  Mon, 01 Jan 2024\n\n";
-  b = Build({Write("changelog.Debian", changelog)});
+  f = Write("changelog.Debian", changelog);
+  b = Build({f});
+  EXPECT_EQ(b.titles, (std::vector<std::string>{"tool (1.9-1)", "tool (1.4-1)"}));
+  EXPECT_EQ(b.lines, (std::vector<int>{775, 620}));
+  b = Build({"--split-headings", f});
   ASSERT_EQ(b.titles.size(), 9u);
   EXPECT_EQ(b.titles[0], "tool (1.9-1)");
   EXPECT_EQ(b.titles[8], "tool (1.1-1)");
+
   std::string news;
   for (int v = 3; v >= 1; --v)
     news += "* Noteworthy changes in release 3." + std::to_string(v) +
             " (2022-09-02) [stable]\n\n" + Lines(300, "** change") + "\n";
   news += "version 2.9 - A Maintainer, 2020-01-01\n\n" + Lines(10, "change") + "\n";
-  b = Build({Write("NEWS", news)});
+  f = Write("NEWS", news);
+  b = Build({f});
+  EXPECT_EQ(b.titles, (std::vector<std::string>{"Release 3.3 (2022-09-02) [stable]",
+                                                "Release 3.1 (2022-09-02) [stable]"}));
+  b = Build({"--split-headings", f});
   EXPECT_EQ(b.titles, (std::vector<std::string>{
                           "Release 3.3 (2022-09-02) [stable]", "Release 3.2 (2022-09-02) [stable]",
                           "Release 3.1 (2022-09-02) [stable]", "version 2.9"}));
@@ -168,9 +193,59 @@ TEST_F(BuildTextsTest, ALongTextSplitsAtItsOwnHeadings) {
   for (int d = 3; d >= 1; --d)
     gnu += "2021-02-1" + std::to_string(d) + "  Some  Body  <some@example.org>\n\n" +
            Lines(300, "\t* file.c: change.") + "\n";
-  b = Build({Write("ChangeLog", gnu)});
+  b = Build({"--split-headings", Write("ChangeLog", gnu)});
   EXPECT_EQ(b.titles, (std::vector<std::string>{"2021-02-13 Some Body", "2021-02-12 Some Body",
                                                 "2021-02-11 Some Body"}));
+}
+
+// What fits one section stays one section: no heading, Markdown's or the text's own, cuts it
+// unless the author asks; the note then says how to keep it whole.
+TEST_F(BuildTextsTest, ATextThatFitsStaysOneSection) {
+  const std::string readme =
+      "Tool\n====\n\nIntro.\n\nInstall\n-------\n\nmake\n\nUse\n---\n\nrun\n";
+  for (const char* name : {"README", "README.md"}) {
+    SCOPED_TRACE(name);
+    std::string f = Write(name, readme);
+    Built b = Build({f});
+    ASSERT_EQ(b.code, 0) << b.err;
+    EXPECT_EQ(b.titles.size(), 1u);
+    EXPECT_EQ(b.err, "");
+    b = Build({"--split-headings", f});
+    EXPECT_EQ(b.titles, (std::vector<std::string>{"Tool", "Install", "Use"}));
+    EXPECT_NE(b.err.find("; without --split-headings it stays one section\n"), std::string::npos)
+        << b.err;
+  }
+  std::string f = Write("book.txt", "Chapter one\n" + Lines(5) + "Chapter two\n" + Lines(5));
+  Write("m.ini", "[document]\nsplit-headings = off\n[book.txt]\nsplit-headings = on\n");
+  Built b = Build({"--manifest", dir_ / "m.ini"});
+  EXPECT_EQ(b.titles.size(), 1u);  // lines that only begin with a capital are no headings
+  b = Build({"--split-at", "^Chapter", f});
+  EXPECT_NE(b.err.find(": note: 12 lines make 2 sections, one from each of the 2 lines --split-at "
+                       "matches; without --split-at it stays one section\n"),
+            std::string::npos)
+      << b.err;
+  // A chapter too long for a section is cut again, which the note says.
+  f = Write("long.txt", "Chapter one\n" + Lines(5) + "Chapter two\n" + Lines(800));
+  b = Build({"--split-at", "^Chapter", f});
+  EXPECT_EQ(b.titles, (std::vector<std::string>{"Chapter one", "Chapter two", "Chapter two (2)"}));
+  EXPECT_NE(b.err.find(": note: 807 lines make 3 sections, one from each of the 2 lines --split-at "
+                       "matches, and a part too long for one cut again at blank lines; too long "
+                       "for one section (--no-split refuses it)\n"),
+            std::string::npos)
+      << b.err;
+}
+
+// Entries of one author and day next to each other stay in one section where they fit
+// together: packing alone would put the first with Ann's and begin the next section with the
+// second.
+TEST_F(BuildTextsTest, EntriesUnderOneTitleStayTogether) {
+  std::string gnu = "2021-02-13  Ann  <a@example.org>\n\n" + Lines(498, "\t* a.c: change.") +
+                    "\n2021-02-12  Bob  <b@example.org>\n\n" + Lines(198, "\t* b.c: change.") +
+                    "\n2021-02-12  Bob  <b@example.org>\n\n" + Lines(198, "\t* b.c: change.");
+  Built b = Build({Write("ChangeLog", gnu)});
+  ASSERT_EQ(b.code, 0) << b.err;
+  EXPECT_EQ(b.titles, (std::vector<std::string>{"2021-02-13 Ann", "2021-02-12 Bob"}));
+  EXPECT_EQ(b.lines, (std::vector<int>{501, 401}));
 }
 
 TEST_F(BuildTextsTest, SplitAtAndSplitLines) {
@@ -181,13 +256,54 @@ TEST_F(BuildTextsTest, SplitAtAndSplitLines) {
   b = Build({"--split-lines", "4", Write("short.txt", Lines(10))});
   EXPECT_EQ(b.lines, (std::vector<int>{4, 4, 2}));
   EXPECT_EQ(b.titles, (std::vector<std::string>{"Short", "Short (2)", "Short (3)"}));
+  // A pattern RE2 refuses is one line naming what is wrong.
   b = Build({"--split-at", "(", f});
   EXPECT_EQ(b.code, authoring::kExitError);
-  EXPECT_NE(b.err.find("--split-at: '(' is not a regular expression"), std::string::npos);
-  // The manifest names the same.
+  EXPECT_EQ(b.err,
+            "selfdoc: " + f + ": --split-at: '(' is not a regular expression: missing ): (\n");
+  // The manifest names the same, and its pattern is refused at its own line.
   Write("m.ini", "[book.txt]\nsplit-at = ^Chapter\n");
   b = Build({"--manifest", dir_ / "m.ini"});
   EXPECT_EQ(b.titles, (std::vector<std::string>{"Chapter one", "Chapter two"}));
+  Write("bad.ini", "[book.txt]\nsplit-at = a{2,1}\n");
+  b = Build({"--manifest", dir_ / "bad.ini"});
+  EXPECT_EQ(b.code, authoring::kExitError);
+  EXPECT_EQ(b.err, "selfdoc: " + dir_ / "bad.ini" +
+                       ":2: split-at: 'a{2,1}' is not a regular expression: invalid repetition "
+                       "size: {2,1}\n");
+}
+
+// Patterns that make a backtracking matcher take exponential time finish at once.
+TEST_F(BuildTextsTest, SplitAtTakesLinearTime) {
+  std::string f = Write("a.txt", Lines(900, std::string(40, 'a')));
+  for (const char* pattern : {"(a|a)*b", "^(a+)+b", "(.*){20}x"}) {
+    SCOPED_TRACE(pattern);
+    const auto start = std::chrono::steady_clock::now();
+    Built b = Build({"--split-at", pattern, f});
+    EXPECT_EQ(b.code, 0) << b.err;
+    EXPECT_EQ(b.titles.size(), 2u);  // no match: cut at 790 lines
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_NE(b.err.find(": note: --split-at matches no line; 900 lines make 2 sections of up to "
+                         "790 lines, cut at blank lines (it has no headings)"),
+              std::string::npos)
+        << b.err;
+  }
+}
+
+// More matches than a document holds sections: neighbouring ones share a section.
+TEST_F(BuildTextsTest, SplitAtWithMoreMatchesThanSectionsPacksThem) {
+  std::string text;
+  for (int n = 1; n <= 300; ++n)
+    text += "Chapter " + std::to_string(n) + "\n" + Lines(2);
+  Built b = Build({"--split-at", "^Chapter", Write("book.txt", text)});
+  ASSERT_EQ(b.code, 0) << b.err;
+  EXPECT_EQ(b.titles, (std::vector<std::string>{"Chapter 1", "Chapter 264"}));
+  EXPECT_EQ(b.lines, (std::vector<int>{789, 111}));
+  EXPECT_NE(b.err.find(": note: --split-at matches 300 lines, more sections than a document "
+                       "holds (250): neighbouring matches share sections of up to 790 lines, and "
+                       "900 lines make 2 sections; too long for one section"),
+            std::string::npos)
+      << b.err;
 }
 
 TEST_F(BuildTextsTest, SeveralInputsEachSplitKeepTheirOrder) {

@@ -6,6 +6,8 @@
 
 #include "authoring/error.hpp"
 #include "authoring/text_input.hpp"
+#include "authoring/transliterate.hpp"
+#include "tests/authoring/test_files.hpp"
 
 namespace {
 
@@ -14,6 +16,10 @@ using authoring::TextOptions;
 std::string OneLine(const std::string& bytes, TextOptions options = {}) {
   std::vector<authoring::SourceLine> lines = authoring::ReadText(bytes, "t.txt", options);
   return lines.empty() ? "<none>" : lines[0].text;
+}
+
+std::string TextOf(const std::vector<uint8_t>& bytes) {
+  return std::string(bytes.begin(), bytes.end());
 }
 
 struct FormCase {
@@ -63,6 +69,135 @@ TEST(CharacterForms, ClosestCodePage437Form) {
   for (const FormCase& c : kForms) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(OneLine(c.input), c.stored);
+  }
+}
+
+// Words of other scripts are written in Latin letters as whole words, by schemes that keep
+// letters apart; a word whose letters code page 437 all has stays as it is.
+TEST(CharacterForms, WordsOfOtherScriptsReadInLatin) {
+  const FormCase cases[] = {
+      // Cyrillic by BGN/PCGN: zh, ch, sh, shch, kh, ts apart; the soft and hard signs as ' and ".
+      {"zh and z, ch and ts, shch, sh and s apart",
+       "\xD0\x96\xD1\x83\xD0\xBA \xD1\x89\xD1\x83\xD0\xBA\xD0\xB0 "
+       "\xD0\xA7\xD0\xB5\xD1\x85\xD0\xBE\xD0\xB2 \xD0\xB7\xD1\x83\xD0\xB1 "
+       "\xD1\x86\xD0\xB5\xD0\xBD\xD0\xB0 \xD1\x88\xD0\xB0\xD1\x80 "
+       "\xD1\x81\xD0\xB0\xD0\xB4",
+       "Zhuk shchuka Chekhov zub tsena shar sad"},  // Жук щука Чехов зуб цена шар сад
+      {"the signs, yo and ye after a vowel",
+       "\xD0\xBE\xD0\xB1\xD1\x8A\xD1\x91\xD0\xBC "
+       "\xD0\xBF\xD0\xBE\xD0\xBB\xD1\x8C\xD0\xB7\xD0\xB0",
+       "ob\"y\x89m pol'za"},  // объём польза
+      {"a word in capitals stays in capitals",
+       "\xD0\x9E\xD0\x9F\xD0\x98\xD0\xA1\xD0\x90\xD0\x9D\xD0\x98\xD0\x95",
+       "OPISANIYE"},  // ОПИСАНИЕ
+      {"Ukrainian by its own table", "\xD0\x9A\xD0\xB8\xD1\x97\xD0\xB2", "Kyyiv"},  // Київ
+      {"Serbian by its own table", "\xD0\x9D\xD0\xB8\xD0\xBA\xD0\xBE\xD0\xBB\xD0\xB8\xD1\x9B",
+       "Nikolic"},  // Николић
+      // Greek wholly in Latin letters, the final sigma as s.
+      {"a Greek sentence",
+       "\xCF\x88\xCF\x85\xCF\x87\xCE\xAE \xCF\x84\xCE\xB9\xCF\x82 "
+       "\xCE\xB5\xCE\xBD\xCF\x84\xCE\xBF\xCE\xBB\xCE\xAD\xCF\x82",
+       "psychi tis entoles"},  // ψυχή τις εντολές
+      {"Greek letters code page 437 has, in a word with others, go too",
+       "\xCF\x80\xCE\xB1\xCF\x81\xCE\xAC\xCE\xB4\xCE\xB5\xCE\xB9\xCE\xB3\xCE\xBC\xCE\xB1",
+       "paradeigma"},  // παράδειγμα: π α δ ε are code page 437's, the word is not
+      {"a lone sign stays", "\xCF\x80 = 3.14, 2\xCF\x80r", "\xE3 = 3.14, 2\xE3r"},
+      // Han as pinyin without tones, a blank between syllables and around Latin and digits.
+      {"Han syllables apart", "\xE4\xB8\xAD\xE6\x96\x87", "zhong wen"},  // 中文
+      {"Han next to Latin and digits",
+       "\xE7\x94\xA8Linux\xE7\xB3\xBB\xE7\xBB\x9F\xE7\xAC\xAC"
+       "3\xE7\xAB\xA0",
+       "yong Linux xi tong di 3 zhang"},  // 用Linux系统第3章
+      {"Han punctuation",
+       "\xE4\xB8\xAD\xEF\xBC\x8C\xE6\x96\x87\xEF\xBC\x88\xE4\xB8\xAD\xEF\xBC\x89",
+       "zhong, wen (zhong)"},                              // 中，文（中）
+      {"u with diaeresis kept", "\xE7\xBB\xBF", "l\x81"},  // 绿
+      // Latin words keep the letters code page 437 has.
+      {"German, French, Spanish, Czech",
+       "Gr\xC3\xB6\xC3\x9F"
+       "e caf\xC3\xA9 a\xC3\xB1o Dvo\xC5\x99\xC3\xA1k",
+       "Gr\x94\xE1"
+       "e caf\x82 a\xA4o Dvor\xA0k"},
+  };
+  for (const FormCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(OneLine(c.input), c.stored);
+  }
+}
+
+// A word of another script as long as a file is read in pieces, each written whole.
+TEST(CharacterForms, AWordAsLongAsTheFileIsReadInPieces) {
+  std::string word;
+  for (int i = 0; i < 20000; ++i)
+    word += "\xD0\xB6";  // zh
+  std::vector<authoring::SourceLine> lines = authoring::ReadText(word + "\n", "t.txt", {});
+  ASSERT_EQ(lines.size(), 500u);  // 40,000 letters wrapped at 80 columns
+  std::string zh;
+  for (int i = 0; i < 40; ++i)
+    zh += "zh";
+  EXPECT_EQ(lines[0].text, zh);
+  EXPECT_EQ(lines[499].text, zh);
+}
+
+// The typographic characters and letters the tool writes without building Latin-ASCII are
+// written as Latin-ASCII writes them.
+TEST(CharacterForms, TypographicFormsAreLatinAsciis) {
+  for (uint32_t cp :
+       {0x2010u, 0x2011u, 0x2012u, 0x2013u, 0x2014u, 0x2015u, 0x2018u, 0x2019u, 0x201Au, 0x201Bu,
+        0x201Cu, 0x201Du, 0x201Eu, 0x201Fu, 0x2026u, 0x00A9u, 0x00AEu, 0x2032u, 0x2033u, 0x2039u,
+        0x203Au, 0x2044u, 0x3001u, 0x3002u, 0x00D0u, 0x00D8u, 0x00DEu, 0x00F0u, 0x00F8u, 0x00FEu,
+        0x0110u, 0x0111u, 0x0126u, 0x0127u, 0x0131u, 0x0141u, 0x0142u, 0x014Au, 0x014Bu, 0x0152u,
+        0x0153u, 0x0166u, 0x0167u, 0xFF01u, 0xFF08u, 0xFF0Cu, 0xFF1Au, 0xFF5Eu}) {
+    SCOPED_TRACE(cp);
+    icu::UnicodeString one;
+    one.append(static_cast<UChar32>(cp));
+    authoring::Transliterate("Latin-ASCII", &one);
+    std::string ascii;
+    one.toUTF8String(ascii);
+    EXPECT_EQ(OneLine(authoring::Utf8Of(cp)), ascii);
+  }
+}
+
+// Manual pages as a Russian, a Greek and a Chinese system render them, read as they would be.
+TEST(CharacterForms, ManualPagesOfOtherScripts) {
+  struct PageCase {
+    const char* file;
+    std::vector<std::string> lines;  // code page 437
+  };
+  const PageCase pages[] = {
+      {"ls.ru.1.txt",
+       {"LS(1)                   Komandy pol'zovatelya                   LS(1)", "", "IMYA",
+        "       ls - pokazat' soderzhimoye kataloga", "", "OBZOR",
+        "       ls [PARAMETR]... [FAYL]...", "", "OPISANIYE",
+        "       Vyvodit informatsiyu o faylakh (po umolchaniyu o tekushchem kataloge).",
+        "       Sortiruyet po alfavitu, yesli ne zadan ni odin iz klyuchey -cftuvSUX.", "",
+        "       -a, --all", "              ne skryvat' fayly, nachinayushchiyesya s ."}},
+      {"ls.el.1.txt",
+       {"LS(1)                       Entoles christi                       LS(1)", "", "ONOMA",
+        "       ls - emfanisi ton periechomenon katalogou", "", "SYNOPSI",
+        "       ls [EPILOGI]... [ARCHEIO]...", "", "PERIGRAFI",
+        // "τα" is all code page 437 letters, so it stays.
+        "       Emfanizei plirofories gia \xE7\xE0 archeia (ton trechonta katalogo apo",
+        "       proepilogi). Taxinomei alfavitika tis katachoriseis."}},
+      {"ls.zh.1.txt",
+       {"LS(1)                          yong hu ming ling                          LS(1)", "",
+        "ming cheng", "       ls - lie chu mu lu nei rong", "", "gai shu",
+        "       ls [xuan xiang]... [wen jian]...", "", "miao shu",
+        "       lie chu wen jian de xin xi (mo ren wei dang qian mu lu).",
+        // Prose wider than 80 columns is wrapped at a blank.
+        "       ru guo mei you zhi ding -cftuvSUX zhong de ren he yi ge, ze an zi mu shun",
+        "xu pai xu."}},
+  };
+  for (const PageCase& page : pages) {
+    SCOPED_TRACE(page.file);
+    std::vector<authoring::SourceLine> lines = authoring::ReadText(
+        TextOf(authoring_test::ReadBytes(std::string(SELFDOC_SOURCE_DIR) +
+                                         "/tests/authoring/texts/" + page.file)),
+        page.file, {});
+    std::vector<std::string> texts;
+    for (const authoring::SourceLine& l : lines)
+      texts.push_back(l.text);
+    EXPECT_EQ(texts, page.lines);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -217,7 +218,8 @@ TEST_F(SelfdocTest, BuildRefusals) {
       {"more sections than are left",
        lines_300.c_str(),
        {"--split-lines", "1"},
-       ": note: 300 lines make 300 sections; --no-split refuses a text too long for one\n"
+       ": note: 300 lines make 300 sections of up to 1 line, cut at blank lines (it has no "
+       "headings); too long for one section (--no-split refuses it)\n"
        "selfdoc: " +
            bad +
            ": the text makes 300 sections, but only 249 of the 250 a document holds are left\n"},
@@ -259,6 +261,67 @@ TEST_F(SelfdocTest, BuildRefusals) {
     EXPECT_EQ(r.err.rfind(expected_start, 0), 0u) << r.err;
     ExpectOnly({"stub", "intro.txt", "usage.txt", "bad.txt"});
   }
+}
+
+// Bytes a terminal would act on: controls but the line end, DEL, and C1 controls in UTF-8.
+bool HoldsTerminalCommands(const std::string& text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if ((b < 32 && b != '\n') || b == 127) return true;
+    if (b == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+        static_cast<unsigned char>(text[i + 1]) <= 0x9F)
+      return true;
+  }
+  return false;
+}
+
+struct ReplacedCase {
+  const char* name;
+  std::string character;  // in the text between "a" and "b"
+  const char* described;  // how the messages show it
+};
+
+// The summary of every build and the --strict listing show a replaced character escaped: the
+// terminal gets no command from it, and a zero byte cuts no line.
+TEST_F(SelfdocTest, ReplacedCharactersAreShownEscaped) {
+  const ReplacedCase cases[] = {
+      {"ESC", "\x1b", "U+001B <control-001B> (\\e)"},
+      {"BEL", "\x07", "U+0007 <control-0007> (\\x07)"},
+      {"DEL", "\x7f", "U+007F <control-007F> (\\x7f)"},
+      {"C1 CSI", "\xC2\x9B", "U+009B <control-009B> (\\u009b)"},
+      {"NUL", std::string(1, '\0'), "U+0000 <control-0000> (\\x00)"},
+  };
+  const std::string bad = dir_ / "bad.txt";
+  for (const ReplacedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(bad, "a" + c.character + "b\n");
+    Result summary = Build({"-o", dir_ / "doc", bad});
+    EXPECT_EQ(summary.code, 0) << summary.err;
+    EXPECT_EQ(summary.err, "selfdoc: " + bad +
+                               ": 1 character replaced by the closest code page 437 form: 1:2 " +
+                               c.described + " as \"?\" (--strict lists them all and refuses)\n");
+    EXPECT_FALSE(HoldsTerminalCommands(summary.err));
+    Result strict = Build({"-o", dir_ / "doc", "--strict", bad});
+    EXPECT_EQ(strict.code, authoring::kExitError);
+    EXPECT_EQ(strict.err, "selfdoc: " + bad +
+                              ": 1 character has no place in code page 437 (--strict refuses to "
+                              "replace them):\n  " +
+                              bad + ":1:2: " + c.described + "\n");
+    EXPECT_FALSE(HoldsTerminalCommands(strict.err));
+  }
+}
+
+// A line break in a name is the name's, not the message's: shown as an escape on one line.
+TEST_F(SelfdocTest, ALineBreakInANameStaysInItsMessage) {
+  Result r = Build({"-o", dir_ / "no\nsuch/doc", dir_ / "intro.txt"});
+  EXPECT_EQ(r.code, authoring::kExitError);
+  EXPECT_EQ(r.err, "selfdoc: " + dir_ / "no\\x0asuch/doc" +
+                       ": cannot be written: No such file or directory\n");
+  Result input = Build({"-o", dir_ / "doc", dir_ / "in\x1b[2J\nput.txt"});
+  EXPECT_EQ(input.code, authoring::kExitError);
+  EXPECT_EQ(std::count(input.err.begin(), input.err.end(), '\n'), 1) << input.err;
+  EXPECT_NE(input.err.find("in\\e[2J\\x0aput.txt"), std::string::npos) << input.err;
+  EXPECT_FALSE(HoldsTerminalCommands(input.err));
 }
 
 TEST_F(SelfdocTest, MoreInputFilesThanADocumentHolds) {

@@ -79,9 +79,11 @@ TEST(MarkdownBuild, AnMdFileBecomesSectionsAtItsHeadings) {
                             "Read [it](https://example.org).\n");
   authoring_test::WriteFile(dir / "plain.txt", "# not a heading\n\n## neither\n");
   std::ostringstream out, err;
-  ASSERT_EQ(authoring::RunSelfdoc({"build", "--stub", dir / "stub", "-o", dir / "doc",
-                                   dir / "guide.md", dir / "plain.txt"},
-                                  out, err, "/nonexistent/selfdoc"),
+  // A text this short stays one section unless the author asks for its headings.
+  authoring_test::WriteFile(dir / "m.ini", "[guide.md]\nsplit-headings = on\n[plain.txt]\n");
+  ASSERT_EQ(authoring::RunSelfdoc(
+                {"build", "--stub", dir / "stub", "-o", dir / "doc", "--manifest", dir / "m.ini"},
+                out, err, "/nonexistent/selfdoc"),
             0)
       << err.str();
   authoring::ParsedDocument d =
@@ -98,7 +100,7 @@ TEST(MarkdownBuild, AnMdFileBecomesSectionsAtItsHeadings) {
 
   // --markdown renders a .txt; --no-markdown takes an .md as it is.
   ASSERT_EQ(authoring::RunSelfdoc({"build", "--stub", dir / "stub", "-o", dir / "one", "--markdown",
-                                   dir / "plain.txt"},
+                                   "--split-headings", dir / "plain.txt"},
                                   out, err, "/nonexistent/selfdoc"),
             0);
   d = authoring::ParseDocument(authoring_test::ReadBytes(dir / "one"), uint32_t{1000});

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -299,6 +301,48 @@ TEST_F(OutputFileTest, APipeIsWrittenToNotReplaced) {
   }
 }
 
+// A socket takes the document as a listener reads it, also when its name is longer than a
+// socket address holds (it is reached through the object the name led to); it stays a socket.
+TEST_F(OutputFileTest, ASocketIsWrittenToNotReplaced) {
+  const std::string folder = dir_ / std::string(120, 'f');
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  for (const std::string& name : {dir_ / "sock", folder + "/sock"}) {
+    SCOPED_TRACE(name.size());
+    const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    // Bound from inside its folder, since the whole name does not fit an address.
+    const std::string base = name.substr(name.rfind('/') + 1);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, base.c_str(), base.size() + 1);
+    char here[4096];
+    ASSERT_NE(getcwd(here, sizeof here), nullptr);
+    ASSERT_EQ(chdir(name.substr(0, name.rfind('/')).c_str()), 0);
+    const int bound = bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ASSERT_EQ(chdir(here), 0);
+    ASSERT_EQ(bound, 0) << std::strerror(errno);
+    ASSERT_EQ(listen(listener, 1), 0);
+    std::string got;
+    std::thread reader([&] {
+      const int peer = accept(listener, nullptr, nullptr);
+      char buffer[4096];
+      ssize_t n;
+      while (peer >= 0 && (n = read(peer, buffer, sizeof buffer)) > 0)
+        got.append(buffer, static_cast<size_t>(n));
+      if (peer >= 0) close(peer);
+    });
+    Outcome r = Build({"-o", name, dir_ / "in.txt"});
+    if (r.code != 0) shutdown(listener, SHUT_RDWR);
+    reader.join();
+    close(listener);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(got, document_);
+    struct stat st;
+    ASSERT_EQ(lstat(name.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISSOCK(st.st_mode));
+  }
+}
+
 // Extract goes the same way: a link's target is written, the document may not be the output.
 TEST_F(OutputFileTest, ExtractWritesThroughALinkAndNeverOverTheDocument) {
   ASSERT_EQ(Build({"-o", dir_ / "doc", dir_ / "in.txt"}).code, 0);
@@ -350,6 +394,26 @@ TEST(PendingFile, AnEndSignalRemovesTheTemporaryFile) {
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
     EXPECT_TRUE(fs::is_empty(d.path()));
   }
+}
+
+// A new file is made only where nothing is: an entry that appears under the name before the
+// rename (a link to someone's file) is neither replaced nor written through.
+TEST(PendingFile, ANewFileIsNeverPutOverAnEntryThatAppeared) {
+  TempDir d;
+  WriteFile(d / "victim", "kept");
+  try {
+    authoring::PendingFile pending(d / "doc", 0644);
+    pending.Write("the document");
+    ASSERT_EQ(symlink("victim", (d / "doc").c_str()), 0);
+    pending.Commit(true);
+    ADD_FAILURE() << "the commit went over the link";
+  } catch (const std::exception& e) {
+    EXPECT_EQ(std::string(e.what()), d / "doc" + ": cannot be written: File exists");
+  }
+  EXPECT_TRUE(fs::is_symlink(d / "doc"));
+  EXPECT_EQ(ReadText(d / "victim"), "kept");
+  EXPECT_EQ(std::distance(fs::directory_iterator(d.path()), fs::directory_iterator()), 2)
+      << "no temporary is left";
 }
 
 // Past a file-size limit the write fails with its reason and the temporary file goes; the

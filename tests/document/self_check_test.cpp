@@ -17,6 +17,7 @@
 #include "format/format.hpp"
 #include "kit/console.hpp"
 #include "kit/kit.hpp"
+#include "kit/program_name.hpp"
 #include "kit/screen.hpp"
 #include "platform/headless/headless.hpp"
 
@@ -74,7 +75,9 @@ class SelfCheckTest : public ::testing::Test {
     return path.substr(dir_.size() + 1);
   }
 
+  // Checks the file at path as the program started by that path (argument 0) would.
   static int Check(const std::string& path, bool quiet) {
+    platform::SetProgramName(path.c_str());
     return headless::RunProgram([&] {
       startup::SelfCheck(path.c_str(), quiet);
       // Back from a passing check: the read buffer is given back.
@@ -344,6 +347,38 @@ TEST_F(SelfCheckTest, ShownModeFailureClearsTheWholeScreenFirst) {
     EXPECT_EQ(seen[1].attrs[row][80], 0x07);
   }
   EXPECT_EQ(seen[1].rows[10].substr(13, 5), "guide");
+}
+
+// The warning names the file as the reader called it (argument 0: a link's name, say), not
+// the path that was opened; a name in UTF-8 shows in the screen's characters.
+TEST_F(SelfCheckTest, TheWarningNamesTheFileAsItWasStarted) {
+  struct Case {
+    const char* argument0;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"/usr/local/bin/handbook", "handbook"},
+      {"./R\xC3\xA9sum\xC3\xA9.doc", "R\x82sum\x82"},
+      {"\xE6\x97\xA5\xE6\x9C\xAC_doc", "??_doc"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.argument0);
+    headless::Reset();
+    Bytes file = ProgramFile(3000);
+    ++file[100];
+    const std::string path = Write("MANUAL.EXE", file);
+    std::vector<Snapshot> seen;
+    headless::SetWaitHook([&] { seen.push_back(TakeSnapshot()); });
+    headless::PushKey('x');
+    EXPECT_EQ(headless::RunProgram([&] {
+                platform::SetProgramName(c.argument0);
+                startup::SelfCheck(path.c_str(), true);
+              }),
+              0);
+    ASSERT_EQ(seen.size(), 1u);
+    const std::string text = c.shown + " has failed the self-verification test!!";
+    EXPECT_EQ(seen[0].rows[10].substr(13, text.size()), text);
+  }
 }
 
 TEST_F(SelfCheckTest, AFileInADeepDirectoryIsFound) {

@@ -57,6 +57,7 @@ RequestRoot $work/spool
 TempDir $work/tmp
 CacheDir $work/cache
 StateDir $work/state
+Printcap $work/state/printcap
 ErrorLog $work/log/error_log
 AccessLog $work/log/access_log
 PageLog $work/log/page_log
@@ -265,6 +266,101 @@ for server in "$work/no-such.sock" "127.0.0.1:1"; do
   not_ready P "no print server at $server"
   tmx send-keys -t e2e q
   expect_status "$work/status" 0 "the viewer after q ($server)" 10
+done
+
+# --- A server of its own. In "ready" mode it answers whole (with Content-Length) and then keeps
+# the connection open, as an HTTP/1.1 server may: the viewer reads each answer to its length and
+# goes on at once, where waiting for the close would freeze it for the whole deadline. In
+# "stopped" mode the printer lists hundreds of harmless reasons and then one that stops it, in
+# more bytes than a short buffer holds; it must not look ready.
+cat >"$work/keep_open.py" <<'EOF'
+import os, socket, struct, sys, threading
+path, mode, out = sys.argv[1], sys.argv[2], sys.argv[3]
+def attribute(tag, name, value):
+    return struct.pack(">BH", tag, len(name)) + name + struct.pack(">H", len(value)) + value
+def answer(operation, request_id):
+    body = struct.pack(">BBHI", 1, 1, 0, request_id) + b"\x01"
+    body += attribute(0x47, b"attributes-charset", b"utf-8")
+    body += attribute(0x48, b"attributes-natural-language", b"en")
+    if operation == 0x000B:
+        body += b"\x04" + attribute(0x23, b"printer-state", struct.pack(">I", 3))
+        body += attribute(0x22, b"printer-is-accepting-jobs", b"\x01")
+        body += attribute(0x41, b"printer-make-and-model", b"Local Raw Printer")
+        reasons = [b"none"] if mode == "ready" else [b"toner-low-warning"] * 300 + [b"media-empty-error"]
+        body += attribute(0x44, b"printer-state-reasons", reasons[0])
+        for r in reasons[1:]:
+            body += attribute(0x44, b"", r)
+    elif operation == 0x0005:
+        body += b"\x02" + attribute(0x21, b"job-id", struct.pack(">I", 7))
+    return body + b"\x03"
+def serve(conn):
+    data = b""
+    while True:
+        while b"\r\n\r\n" not in data:
+            chunk = conn.recv(65536)
+            if not chunk:
+                return
+            data += chunk
+        head, _, data = data.partition(b"\r\n\r\n")
+        length = 0
+        for line in head.split(b"\r\n"):
+            if line.lower().startswith(b"content-length:"):
+                length = int(line.split(b":")[1])
+        while len(data) < length:
+            chunk = conn.recv(65536)
+            if not chunk:
+                return
+            data += chunk
+        request, data = data[:length], data[length:]
+        operation, request_id = struct.unpack(">HI", request[2:8])
+        if operation == 0x0006:
+            with open(out + ".part", "wb") as f:
+                f.write(request)
+            os.rename(out + ".part", out)
+        body = answer(operation, request_id)
+        conn.sendall(b"HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\nContent-Length: %d\r\n\r\n"
+                     % len(body) + body)
+        # "ready": the connection stays open, whatever the request's Connection header says.
+        if mode != "ready":
+            conn.close()
+            return
+server = socket.socket(socket.AF_UNIX)
+server.bind(path)
+server.listen(8)
+while True:
+    conn, _ = server.accept()
+    threading.Thread(target=serve, args=(conn,), daemon=True).start()
+EOF
+for mode in stopped ready; do
+  sock="$work/keep-open-$mode.sock"
+  rm -f "$work/keep-open-job"
+  python3 "$work/keep_open.py" "$sock" "$mode" "$work/keep-open-job" &
+  listener_pid="$listener_pid $!"
+  wait_until 5 test -S "$sock" || fail "the keep-open server did not start"
+  tmx kill-session -t e2e 2>/dev/null || true
+  open_pane e2e "CUPS_SERVER='$sock' LPDEST=hostile HOME='$HOME' sh -c '\"\$0\"; echo \"exit status \$?\"; sleep 60' '$doc'" -c "$work"
+  wait_screen e2e '^Line 24 of the printed text' || fail "the document did not open ($mode)"
+  tmx send-keys -t e2e P
+  if [[ $mode == stopped ]]; then
+    if wait_screen e2e 'Printer not ready' 5; then
+      tmx send-keys -t e2e Space
+    else
+      fail "a stopped printer behind 300 harmless reasons: no \"Printer not ready\""
+    fi
+    if [[ -e "$work/keep-open-job" ]]; then
+      fail "a stopped printer behind 300 harmless reasons was sent a job"
+    fi
+  else
+    wait_file "$work/keep-open-job" 5 ||
+      fail "a ready printer on a connection kept open: the job was not sent within 5 s"
+    sleep 0.5
+    screen_has e2e 'Printing failed|not ready' &&
+      fail "a ready printer on a connection kept open: the print failed"
+    grep -aq 'Line 24 of the printed text' "$work/keep-open-job" ||
+      fail "a ready printer on a connection kept open: the job lacks the screen's lines"
+  fi
+  tmx send-keys -t e2e q
+  wait_screen e2e 'exit status 0' || fail "the viewer did not end with status 0 ($mode)"
 done
 
 finish

@@ -55,7 +55,7 @@ for screen in "${screens[@]}"; do
   done
   if [[ $screen == small ]]; then
     tmx resize-window -t "$pane" -x 60 -y 20
-    marker='at least 80 x 25'
+    marker='at least 80 x 24'
   fi
   wait_screen "$pane" "$marker" || fail "$screen: the screen did not come"
   pids[$screen]=$(cat "$dir/pid")

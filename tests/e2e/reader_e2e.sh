@@ -71,10 +71,16 @@ expect_status 0 "--text --section=1"
 # --- The options and their refusals, named as the program was run.
 run "$menu" --help
 expect_status 0 "--help"
-for wanted in 'Usage: handbook \[--text\] \[--section N\] \[--help\] \[--version\]' \
-  'Document: The Handbook' '^ +1  Part A$' '^ +2  Part B$' '--text' '--version' 'b, Space'; do
+for wanted in 'Usage: handbook \[--text\] \[--section N\] \[-h\|--help\] \[--version\]' \
+  'Document: The Handbook' '^ +1  Part A$' '^ +2  Part B$' '--text' '--version' 'b, Space' \
+  '^Exit status: 0 done; 2 '; do
   grep -Eq -- "$wanted" "$work/out" || fail "--help lacks $wanted"
 done
+# -h is --help.
+cp "$work/out" "$work/help-long"
+run "$menu" -h
+expect_status 0 "-h"
+cmp -s "$work/out" "$work/help-long" || fail "-h does not write what --help writes"
 run "$doc" --version
 expect_status 0 "--version"
 [[ "$(cat "$work/out")" =~ ^manual:\ selfdoc\ viewer\ [0-9]+\.[0-9]+\.[0-9]+,\ target\ linux-[a-z0-9_]+$ ]] ||

@@ -30,11 +30,21 @@ expect_menu() {
 }
 
 start_server
-expect_menu "$work/docs/bash(1).doc" "Bash(1)" NAME SYNOPSIS DESCRIPTION OPTIONS
-# The changelog's first two entries, "coreutils (9.1-1)" and the one before, are the first
-# two titles of its menu.
-mapfile -t entries < <(grep -E '^coreutils \(' "$work/texts/coreutils-changelog.Debian" |
-  head -n 2 | sed -E 's/^(coreutils \([^)]*\)).*/\1/')
-[[ ${#entries[@]} -eq 2 ]] || fail_stop "coreutils' changelog has not two entries"
-expect_menu "$work/docs/coreutils-changelog.Debian.doc" "${entries[@]}"
+# A long manual page is cut at its sections and subsections, packed into sections of up to
+# 790 lines.
+expect_menu "$work/docs/bash(1).doc" "Bash(1)" NAME "Special Parameters" REDIRECTION \
+  "SHELL BUILTIN COMMANDS"
+# The changelog's first entry, "coreutils (9.1-1)", is the first title of its menu.
+entry=$(grep -m 1 -E '^coreutils \(' "$work/texts/coreutils-changelog.Debian" |
+  sed -E 's/^(coreutils \([^)]*\)).*/\1/')
+[[ -n $entry ]] || fail_stop "coreutils' changelog has no entry"
+expect_menu "$work/docs/coreutils-changelog.Debian.doc" "$entry"
+# gzip's changelog (3,000 lines of dated entries) makes a handful of sections of up to 790
+# lines, not one an entry.
+sections=$("$build/selfdoc" inspect "$work/docs/gzip-changelog.doc" | grep -c '^section ')
+longest=$("$build/selfdoc" inspect "$work/docs/gzip-changelog.doc" |
+  sed -nE 's/^  lines: ([0-9]+)$/\1/p' | sort -n | tail -n 1)
+if [[ $sections -lt 3 || $sections -gt 6 || $longest -gt 790 ]]; then
+  fail "gzip's changelog made $sections sections, the longest of $longest lines"
+fi
 finish

@@ -144,7 +144,7 @@ new_run
 label="a start on 60 x 20"
 run_in_pane "$pane" "$dir" "$doc"
 tmx resize-window -t "$pane" -x 60 -y 20
-if wait_screen "$pane" 'at least 80 x 25'; then
+if wait_screen "$pane" 'at least 80 x 24'; then
   tmx resize-window -t "$pane" -x 80 -y 25
   wait_screen "$pane" "$kMenu" || fail "$label: the menu did not come on 80 x 25"
   tmx send-keys -t "$pane" Escape
@@ -182,7 +182,7 @@ repaint_case() {
 # A resize to 60 x 20 and back: the notice, then the same screen again.
 shrink_and_grow() {
   tmx resize-window -t "$1" -x 60 -y 20
-  wait_screen "$1" 'at least 80 x 25' || fail "$3: no notice on the smaller terminal"
+  wait_screen "$1" 'at least 80 x 24' || fail "$3: no notice on the smaller terminal"
   tmx resize-window -t "$1" -x 80 -y 25
 }
 

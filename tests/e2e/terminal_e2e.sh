@@ -136,7 +136,7 @@ expect_color 25 "Press a key" "30 46"                  # black on cyan (3)
 
 # --- Too small a terminal shows a notice; growing again repaints from the cells.
 tmx resize-window -t e2e -x 60 -y 20
-wait_for "pane | grep -q 'at least 80 x 25'" "the size notice"
+wait_for "pane | grep -q 'at least 80 x 24'" "the size notice"
 tmx resize-window -t e2e -x 100 -y 30
 wait_for "pane | grep -q 'Press a key'" "the repaint after the resize"
 expect_row 3 "  ╔$(repeat ═ 34)╗   ┌$(repeat ─ 34)┐"

@@ -404,3 +404,52 @@ TEST_F(ContentsScreenTest, LettersJumpBetweenTitles) {
 }
 
 }  // namespace
+
+namespace {
+
+// A terminal of 24 rows: the hint moves up to row 24 and the backdrop ends there.
+TEST_F(ContentsScreenTest, OnTwentyFourRowsTheHintStandsOnRowTwentyFour) {
+  headless::SetScreenRows(24);
+  DocumentSpec spec;
+  spec.sections = NumberedSections(2);
+  ASSERT_EQ(Run(spec, {key::kEsc}), 0);
+  EXPECT_EQ(headless::RowText(24, 17, 47), kHint);
+  EXPECT_EQ(headless::Attr(17, 24), 0x4E);
+  EXPECT_EQ(headless::Char(16, 24), 176);
+  EXPECT_EQ(headless::Char(64, 24), 176);
+  for (int row = 4; row <= 23; ++row) {
+    EXPECT_EQ(headless::Char(1, row), 176) << "row " << row;
+    EXPECT_EQ(headless::Attr(80, row), 0x17) << "row " << row;
+  }
+  // Row 25 is not shown: the backdrop is not drawn there.
+  EXPECT_EQ(headless::Row(25), std::string(80, ' '));
+  EXPECT_EQ(headless::Char(32, 7), 218);
+  EXPECT_EQ(headless::RowText(8, 33, 14), "\x10  Section 1 \x11");
+}
+
+// The screen changes its rows while the menu waits: it is painted again for them, with the same
+// title highlighted and no section shown.
+TEST_F(ContentsScreenTest, AChangeOfRowsPaintsTheMenuAgain) {
+  DocumentSpec spec;
+  spec.sections = NumberedSections(3);
+  int waits = 0;
+  Write(spec);
+  headless::PushKeys({key::kDown, key::kScreenChanged, key::kEsc});
+  headless::SetWaitHook([&] {
+    if (++waits == 2) headless::SetScreenRows(24);
+  });
+  ASSERT_EQ(headless::RunProgram([&] {
+              startup::DocumentOffset = kOffset;
+              startup::OpenDocument();
+              menu::ContentsScreen(0);
+              startup::CloseDocument();
+            }),
+            0);
+  EXPECT_EQ(waits, 3);  // Down, the change, Esc: no viewer in between
+  EXPECT_EQ(headless::RowText(24, 17, 47), kHint);
+  EXPECT_EQ(headless::Row(25), std::string(80, ' '));
+  EXPECT_EQ(menu::ChosenItem, 2);
+  EXPECT_EQ(headless::RowText(9, 33, 14), "\x10  Section 2 \x11");
+}
+
+}  // namespace

@@ -83,6 +83,83 @@ TEST_F(TextOutputTest, ASectionThatIsNotThereIsAUsageError) {
   }
 }
 
+// Sections whose author did not allow printing or saving are left out of the text, named in
+// one line on standard error; the rest comes as ever, and the exit status is 0.
+TEST_F(TextOutputTest, SectionsNotToBePrintedAreWithheld) {
+  struct Case {
+    const char* name;
+    std::vector<SectionText> texts;
+    std::string out, err;
+  };
+  auto text = [](const char* title, std::vector<std::string> lines, bool print) {
+    SectionText t{title, std::move(lines)};
+    t.print = print;
+    return t;
+  };
+  const std::string kNote = " withheld from the text: its author allows no printing or saving\n";
+  const Case cases[] = {
+      {"one of three",
+       {text("First", {"one"}, true), text("Secret", {"two"}, false), text("Third", {"3"}, true)},
+       "First\n=====\none\n\nThird\n=====\n3\n",
+       "manual: section 2" + kNote},
+      {"the first two of three",
+       {text("A", {"a"}, false), text("B", {"b"}, false), text("C", {"c"}, true)},
+       "C\n=\nc\n",
+       "manual: sections 1, 2" + kNote},
+      {"three of four",
+       {text("A", {"a"}, false), text("B", {"b"}, true), text("C", {"c"}, false),
+        text("D", {"d"}, false)},
+       "B\n=\nb\n",
+       "manual: sections 1, 3, 4" + kNote},
+      {"all of two",
+       {text("A", {"a"}, false), text("B", {"b"}, false)},
+       "",
+       "manual: sections 1, 2" + kNote},
+      {"the only section", {text("Only", {"x"}, false)}, "", "manual: section 1" + kNote},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    doc_.Write(c.texts);
+    EXPECT_EQ(Run(0), 0);
+    EXPECT_EQ(headless::StandardOutput(), c.out);
+    EXPECT_EQ(headless::ErrorOutput(), c.err);
+  }
+}
+
+TEST_F(TextOutputTest, ASectionNotToBePrintedIsRefusedWhenAskedFor) {
+  SectionText secret{"Secret", {"two"}};
+  secret.print = false;
+  doc_.Write({{"First", {"one"}}, secret});
+  EXPECT_EQ(Run(2), startup::kUsageExit);
+  EXPECT_EQ(headless::StandardOutput(), "");
+  EXPECT_EQ(
+      headless::ErrorOutput(),
+      "manual: --section 2 withheld from the text: its author allows no printing or saving\n");
+  SetUp();
+  doc_.Write({{"First", {"one"}}, secret});
+  EXPECT_EQ(Run(1), 0);
+  EXPECT_EQ(headless::StandardOutput(), "one\n");
+  EXPECT_EQ(headless::ErrorOutput(), "");
+}
+
+// The list of many withheld sections is cut where the line is full, never the line itself.
+TEST_F(TextOutputTest, AManySectionsWithheldLineIsCut) {
+  std::vector<SectionText> texts;
+  for (int i = 1; i <= 120; ++i) {
+    SectionText t{"S" + std::to_string(i), {"x"}};
+    t.print = i == 120;
+    texts.push_back(t);
+  }
+  doc_.Write(texts);
+  EXPECT_EQ(Run(0), 0);
+  EXPECT_EQ(headless::StandardOutput(), "S120\n====\nx\n");
+  const std::string& err = headless::ErrorOutput();
+  EXPECT_EQ(err.rfind("manual: sections 1, 2, 3, ", 0), 0u) << err;
+  EXPECT_NE(err.find(", ... withheld from the text"), std::string::npos) << err;
+  EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
+}
+
 TEST_F(TextOutputTest, ADamagedFileWritesNothingAndSaysWhy) {
   doc_.Write({kOne}, "", true);
   EXPECT_EQ(Run(0), startup::kSelfCheckFailedExit);
@@ -114,9 +191,10 @@ TEST_F(TextOutputTest, HelpNamesTheProgramItsSectionsAndOptions) {
   ASSERT_EQ(Run(0, true), 0);
   const std::string& out = headless::StandardOutput();
   for (const char* wanted :
-       {"Usage: handbook [--text] [--section N] [--help] [--version]\n", "Document: The manual\n",
-        "    1  First\n", "    2  Caf\u00E9\n", "  --text ", "  --section N ", "  --help ",
-        "  --version ", "  PgUp, PgDn, b, Space ", "Esc leaves"}) {
+       {"Usage: handbook [--text] [--section N] [-h|--help] [--version]\n",
+        "Document: The manual\n", "    1  First\n", "    2  Caf\u00E9\n", "  --text ",
+        "  --section N ", "  -h, --help ", "Exit status: 0 done; 2 ", " 25 no terminal",
+        " 200 to 202 a damaged file;", "  --version ", "  PgUp, PgDn, b, Space ", "Esc leaves"}) {
     EXPECT_NE(out.find(wanted), std::string::npos) << wanted << "\n" << out;
   }
 }

@@ -307,3 +307,111 @@ TEST_F(ViewerTest, SlashFindsAsF) {
 }
 
 }  // namespace
+
+// A terminal of 24 rows: 23 text rows above the status line on row 24, paging by 23.
+namespace {
+
+class ScreenOf24RowsTest : public viewer_test::SectionTest {
+ protected:
+  void SetUp() override {
+    SectionTest::SetUp();
+    headless::SetScreenRows(24);
+  }
+
+  // Rows 1 to 23 show lines first to first + 22 in the text colours, row 24 the status line
+  // with the counter, row 25 (not shown on such a terminal) is blank.
+  static void ExpectShortPage(const std::vector<std::string>& lines, int first,
+                              const std::string& counter) {
+    for (int row = 1; row <= 23; ++row) {
+      SCOPED_TRACE("row " + std::to_string(row));
+      const int line = first + row - 1;
+      const bool in_text = line >= 1 && line <= static_cast<int>(lines.size());
+      EXPECT_EQ(headless::Row(row), viewer_test::Padded(in_text ? lines[line - 1] : ""));
+      EXPECT_EQ(headless::Bg(80, row), viewer_test::kTextBg);
+    }
+    EXPECT_EQ(headless::Row(24), StatusRow(kStatusPlain, counter));
+    EXPECT_EQ(headless::Fg(1, 24), viewer_test::kStatusFg);
+    EXPECT_EQ(headless::Bg(80, 24), viewer_test::kStatusBg);
+    EXPECT_EQ(headless::Row(25), std::string(80, ' '));
+  }
+};
+
+TEST_F(ScreenOf24RowsTest, PagesAreTwentyThreeLines) {
+  const ScrollCase cases[] = {
+      {"100 lines, first page", 100, {}, 1},
+      {"100 lines, PgDn", 100, {key::kPgDn}, 24},
+      {"100 lines, PgDn twice", 100, {key::kPgDn, key::kPgDn}, 47},
+      {"100 lines, End", 100, {key::kEnd}, 78},
+      {"100 lines, End then PgUp", 100, {key::kEnd, key::kPgUp}, 55},
+      {"100 lines, PgDn at the bottom", 100, {key::kEnd, key::kPgDn, key::kDown}, 78},
+      {"23 lines cannot scroll", 23, {key::kDown, key::kPgDn, key::kEnd}, 1},
+      {"24 lines, End", 24, {key::kEnd}, 2},
+      {"10 lines, every scroll key", 10, kEveryScrollKey, 1},
+  };
+  for (const ScrollCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    const std::vector<std::string> lines = NumberedLines(c.line_count);
+    headless::PushKeys(c.keys);
+    headless::PushKey('q');
+    ASSERT_EQ(View(lines), 0);
+    ExpectShortPage(lines, c.top, std::to_string(c.top) + "/" + std::to_string(c.line_count));
+    TearDown();
+  }
+}
+
+TEST_F(ScreenOf24RowsTest, FindAsksOnRowTwentyFourAndShowsAHitInTheLastPage) {
+  const std::vector<std::string> lines = NumberedLines(100);
+  bool prompt_seen = false;
+  headless::SetWaitHook([&] {
+    if (headless::RowText(24, 1, 7) == "Find : ") prompt_seen = true;
+  });
+  headless::PushKey('f');
+  headless::TypeLine("line 90 ");
+  // The wait after the search: the hit's page is the last one, lines 78 to 100.
+  bool hit_seen = false;
+  headless::PushKey('q');
+  headless::SetPresentHook([&] {
+    if (headless::RowText(13, 1, 8) == "Line 90 " && headless::Fg(1, 13) == 14 &&
+        headless::Bg(1, 13) == 4)
+      hit_seen = true;
+  });
+  ASSERT_EQ(View(lines), 0);
+  headless::SetPresentHook(nullptr);
+  EXPECT_TRUE(prompt_seen);
+  EXPECT_TRUE(hit_seen);
+  for (int row = 1; row <= 23; ++row)
+    EXPECT_EQ(headless::Row(row), viewer_test::Padded(lines[77 + row - 1])) << "row " << row;
+  EXPECT_EQ(headless::Row(24), StatusRow(kStatusPlain, "78/100"));
+}
+
+TEST_F(ScreenOf24RowsTest, AScreenThatChangesItsRowsIsLaidOutAgain) {
+  const std::vector<std::string> lines = NumberedLines(100);
+  headless::SetScreenRows(25);
+  // The terminal shrinks while the viewer waits for the key after PgDn, and grows again later.
+  int waits = 0;
+  std::string status_at_24;
+  headless::SetWaitHook([&] {
+    ++waits;
+    if (waits == 2) headless::SetScreenRows(24);
+    if (waits == 4) status_at_24 = headless::Row(24);
+    if (waits == 4) headless::SetScreenRows(25);
+  });
+  headless::PushKeys({key::kPgDn, key::kScreenChanged, key::kEnd, key::kScreenChanged, 'q'});
+  ASSERT_EQ(View(lines), 0);
+  EXPECT_EQ(status_at_24, StatusRow(kStatusPlain, "78/100"));
+  // Back on 25 rows: the last page is 24 lines again, from 77.
+  EXPECT_EQ(headless::Row(1), viewer_test::Padded("Line 77 of the text"));
+  EXPECT_EQ(headless::Row(24), viewer_test::Padded("Line 100 of the text"));
+  EXPECT_EQ(headless::Row(25), StatusRow(kStatusPlain, "77/100"));
+}
+
+TEST_F(ScreenOf24RowsTest, TheChangeOfRowsIsNoCommand) {
+  // In the help window it closes the window (any event does); in a message box it does not.
+  headless::PushKeys({key::kF1, key::kScreenChanged, key::kScreenChanged, 'q'});
+  ASSERT_EQ(View(NumberedLines(100)), 0);
+  EXPECT_EQ(headless::PendingEvents(), 0);
+  EXPECT_EQ(headless::Row(24), StatusRow(kStatusPlain, "1/100"));
+}
+
+}  // namespace

@@ -122,44 +122,87 @@ size_t IppRequest::End() {
   return overflow_ ? 0 : length_;
 }
 
+namespace {
+
+// One attribute value of the message at *at, which is moved past it; its group is kept in
+// *group as delimiter tags pass. 1: a value, 0: the end of the attributes, -1: malformed.
+struct RawValue {
+  uint8_t group;
+  uint8_t tag;
+  const uint8_t* name;  // the attribute's own name (that of the one before for a further value)
+  uint16_t name_length;
+  const uint8_t* value;
+  uint16_t value_length;
+};
+
+int NextValue(const uint8_t* bytes, size_t length, size_t* at, RawValue* v) {
+  while (*at < length) {
+    const uint8_t tag = bytes[(*at)++];
+    if (tag == ipp::kEndOfAttributes) return 0;
+    if (tag < 0x10) {
+      v->group = tag;
+      continue;
+    }
+    if (length - *at < 2) return -1;
+    const uint16_t name_length = static_cast<uint16_t>(bytes[*at] << 8 | bytes[*at + 1]);
+    *at += 2;
+    if (length - *at < name_length + 2u) return -1;
+    const uint8_t* name = bytes + *at;
+    *at += name_length;
+    const uint16_t value_length = static_cast<uint16_t>(bytes[*at] << 8 | bytes[*at + 1]);
+    *at += 2;
+    if (length - *at < value_length) return -1;
+    // A value without a name is one more value of the attribute before it.
+    if (name_length != 0) {
+      v->name = name;
+      v->name_length = name_length;
+    } else if (v->name == nullptr) {
+      return -1;
+    }
+    v->tag = tag;
+    v->value = bytes + *at;
+    v->value_length = value_length;
+    *at += value_length;
+    return 1;
+  }
+  return -1;  // no end-of-attributes tag
+}
+
+}  // namespace
+
 bool IppResponse::Parse(const uint8_t* bytes, size_t length) {
-  count_ = 0;
+  bytes_ = nullptr;
+  length_ = 0;
   status_ = 0xFFFF;
   if (length < 9) return false;
   status_ = static_cast<uint16_t>(bytes[2] << 8 | bytes[3]);
   size_t at = 8;
-  uint8_t group = 0;
-  const char* last_name = nullptr;
-  uint16_t last_name_length = 0;
-  while (at < length) {
-    const uint8_t tag = bytes[at++];
-    if (tag == ipp::kEndOfAttributes) return true;
-    if (tag < 0x10) {
-      group = tag;
-      continue;
-    }
-    if (length - at < 2) return false;
-    const uint16_t name_length = static_cast<uint16_t>(bytes[at] << 8 | bytes[at + 1]);
-    at += 2;
-    if (length - at < name_length + 2u) return false;
-    const char* name = reinterpret_cast<const char*>(bytes + at);
-    at += name_length;
-    const uint16_t value_length = static_cast<uint16_t>(bytes[at] << 8 | bytes[at + 1]);
-    at += 2;
-    if (length - at < value_length) return false;
-    // A value without a name is one more value of the attribute before it.
-    if (name_length == 0) {
-      name = last_name;
-      if (name == nullptr) return false;
-    } else {
-      last_name = name;
-      last_name_length = name_length;
-    }
-    if (count_ < kMaxValues)
-      values_[count_++] = {group, tag, name, last_name_length, bytes + at, value_length};
-    at += value_length;
+  RawValue v{};
+  int step;
+  while ((step = NextValue(bytes, length, &at, &v)) == 1) {
   }
-  return false;  // no end-of-attributes tag
+  if (step < 0) return false;
+  bytes_ = bytes;
+  length_ = at;
+  return true;
+}
+
+bool IppResponse::Find(uint8_t group, const char* name, bool (*match)(const Value&),
+                       Value* value) const {
+  if (bytes_ == nullptr) return false;
+  const size_t name_length = std::strlen(name);
+  size_t at = 8;
+  RawValue v{};
+  while (NextValue(bytes_, length_, &at, &v) == 1) {
+    if ((group != 0 && v.group != group) || v.name_length != name_length ||
+        std::memcmp(v.name, name, name_length) != 0)
+      continue;
+    const Value found{v.tag, v.value, v.value_length};
+    if (match != nullptr && !match(found)) continue;
+    *value = found;
+    return true;
+  }
+  return false;
 }
 
 namespace {
@@ -187,12 +230,13 @@ size_t ValueText(uint8_t tag, const uint8_t* value, size_t length, char* out, si
 }  // namespace
 
 bool IppResponse::Get(uint8_t group, const char* name, char* out, size_t room, bool all) const {
-  if (room == 0) return false;
+  if (room == 0 || bytes_ == nullptr) return false;
   const size_t name_length = std::strlen(name);
   size_t used = 0;
   bool found = false;
-  for (int i = 0; i < count_; ++i) {
-    const Value& v = values_[i];
+  size_t at = 8;
+  RawValue v{};
+  while (NextValue(bytes_, length_, &at, &v) == 1) {
     if ((group != 0 && v.group != group) || v.name_length != name_length ||
         std::memcmp(v.name, name, name_length) != 0)
       continue;

@@ -70,13 +70,25 @@ class IppRequest {
   bool overflow_ = false;
 };
 
-// A response read in place from its bytes, which must stay valid while it is used.
+// A response read in place from its bytes, which must stay valid while it is used. Every
+// value is found by walking the message, so that no count of values or length of text limits
+// what can be looked at.
 class IppResponse {
  public:
+  // One value of an attribute, in the message's bytes.
+  struct Value {
+    uint8_t tag;
+    const uint8_t* bytes;
+    uint16_t length;
+  };
+
   // False for a message that is cut short or malformed.
   bool Parse(const uint8_t* bytes, size_t length);
   uint16_t Status() const { return status_; }
   bool Succeeded() const { return status_ <= ipp::kLastSuccess; }
+  // The first value of the attribute of that name in a group (0: any group) that match takes
+  // (null: any); false when there is none.
+  bool Find(uint8_t group, const char* name, bool (*match)(const Value&), Value* value) const;
   // The first value of the attribute of that name in a group (0: any group), as text, into out
   // (cut to room); false when there is no such attribute. Integers, enums and booleans come as
   // their decimal number and "true" / "false"; several values are joined by commas when all is set.
@@ -84,17 +96,8 @@ class IppResponse {
   int32_t GetInteger(uint8_t group, const char* name, int32_t fallback) const;
 
  private:
-  struct Value {
-    uint8_t group;
-    uint8_t tag;
-    const char* name;  // not ended by a zero
-    uint16_t name_length;
-    const uint8_t* value;
-    uint16_t value_length;
-  };
-  static constexpr int kMaxValues = 256;
-  Value values_[kMaxValues];
-  int count_ = 0;
+  const uint8_t* bytes_ = nullptr;
+  size_t length_ = 0;  // up to the end-of-attributes tag
   uint16_t status_ = 0xFFFF;
 };
 

@@ -43,6 +43,15 @@ bool ReasonStopsPrinting(const char* reason, size_t length) {
   return false;
 }
 
+PrinterText StoppedBy(const char* name, const char* reason, size_t length) {
+  PrinterText why;
+  const int shown =
+      length > sizeof why.text ? static_cast<int>(sizeof why.text) : static_cast<int>(length);
+  std::snprintf(why.text, sizeof why.text, "the printer %s reports %.*s",
+                name != nullptr ? name : "", shown, reason);
+  return why;
+}
+
 PrinterText WhyNotReady(const char* name, const char* accepting_jobs, const char* state,
                         const char* reasons) {
   PrinterText why;
@@ -61,11 +70,7 @@ PrinterText WhyNotReady(const char* name, const char* accepting_jobs, const char
   while (*rest != 0) {
     const char* comma = std::strchr(rest, ',');
     const size_t length = comma != nullptr ? static_cast<size_t>(comma - rest) : std::strlen(rest);
-    if (ReasonStopsPrinting(rest, length)) {
-      std::snprintf(why.text, sizeof why.text, "the printer %s reports %.*s", printer,
-                    static_cast<int>(length), rest);
-      return why;
-    }
+    if (ReasonStopsPrinting(rest, length)) return StoppedBy(printer, rest, length);
     rest += comma != nullptr ? length + 1 : length;
   }
   return why;

@@ -20,6 +20,9 @@ struct PrinterText {
 // such a condition (out of paper, jammed, offline, paused, a cover open ...).
 bool ReasonStopsPrinting(const char* reason, size_t length);
 
+// The text for a printer stopped by that reason (length bytes, no zero needed).
+PrinterText StoppedBy(const char* name, const char* reason, size_t length);
+
 // Why a destination with these attributes (each null when not reported) cannot take a job now;
 // an empty text when it can. reasons is the comma-separated printer-state-reasons.
 PrinterText WhyNotReady(const char* name, const char* accepting_jobs, const char* state,

@@ -648,6 +648,30 @@ TEST_P(EmulatedScreens, TheSizeNoticeAndTheScreenAfterIt) {
   emulator = nullptr;
 }
 
+// A terminal of 24 rows shows a screen laid out for them: rows 1 to 24 of the cells, page after
+// page, and never the 25th row, which such a screen does not use.
+TEST_P(EmulatedScreens, ATerminalOf24RowsShowsTheFirst24Rows) {
+  const TerminalStrings strings = StringsOf(GetParam(), {});
+  Emulator e(kRows - 1, kColumns);
+  if (!strings.bce) e.EraseInDefaultColours();
+  emulator = &e;
+  static ScreenWriter writer;
+  SetUpWriter(&writer, strings, kRows - 1, kColumns);
+  for (int first : {1, 2, 24, 23, 78}) {
+    SCOPED_TRACE(first);
+    Screen page = Page(first);
+    // The page of 23 lines: the status line moves up to row 24; row 25 holds what must not show.
+    page.Fill(kRows - 1, 0x70);
+    page.Write(1, kRows - 1, 0x70, " Top=" + std::to_string(first));
+    page.Fill(kRows, 0x4E, 'X');
+    writer.Present(page.cells.data(), 1, 0);
+    EXPECT_EQ(Differences(e, page.cells.data(), strings.colors, 1, 0, false), "");
+  }
+  writer.Restore();
+  EXPECT_EQ(UnknownSequences(e), "");
+  emulator = nullptr;
+}
+
 INSTANTIATE_TEST_SUITE_P(Terminals, EmulatedScreens, ::testing::ValuesIn(kTerminalTypes),
                          [](const ::testing::TestParamInfo<const char*>& param) {
                            return test_support::CaseName(param.index, param.param);

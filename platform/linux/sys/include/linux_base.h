@@ -18,6 +18,10 @@ typedef long off_t;
 typedef long time_t;
 typedef long suseconds_t;
 typedef unsigned mode_t;
+typedef unsigned long dev_t;
+typedef unsigned long ino_t;
+typedef unsigned gid_t;
+typedef unsigned long nlink_t;
 typedef int pid_t;
 typedef unsigned uid_t;
 typedef unsigned socklen_t;
@@ -148,6 +152,7 @@ extern int linux_base_errno;
 #define EHOSTUNREACH 113
 #define EALREADY 114
 #define EINPROGRESS 115
+#define ESTALE 116
 #define EDQUOT 122
 char* strerror(int error);
 
