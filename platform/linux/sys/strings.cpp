@@ -242,59 +242,56 @@ long labs(long v) {
   return v < 0 ? -v : v;
 }
 
-// The texts of the errors a reader can meet: files, memory, the terminal and the print server.
+// The texts of the errors a reader can meet (files, memory, the terminal, the print server), one
+// behind the other, each after its number in one byte (octal): no table of pointers.
 char* strerror(int error) {
-  struct Text {
-    unsigned char number;
-    const char* text;
-  };
-  static const Text kTexts[] = {
-      {0, "Success"},
-      {EPERM, "Operation not permitted"},
-      {ENOENT, "No such file or directory"},
-      {EINTR, "Interrupted system call"},
-      {EIO, "Input/output error"},
-      {ENXIO, "No such device or address"},
-      {EBADF, "Bad file descriptor"},
-      {EAGAIN, "Resource temporarily unavailable"},
-      {ENOMEM, "Cannot allocate memory"},
-      {EACCES, "Permission denied"},
-      {EBUSY, "Device or resource busy"},
-      {EEXIST, "File exists"},
-      {EXDEV, "Invalid cross-device link"},
-      {ENODEV, "No such device"},
-      {ENOTDIR, "Not a directory"},
-      {EISDIR, "Is a directory"},
-      {EINVAL, "Invalid argument"},
-      {ENFILE, "Too many open files in system"},
-      {EMFILE, "Too many open files"},
-      {ENOTTY, "Inappropriate ioctl for device"},
-      {ETXTBSY, "Text file busy"},
-      {EFBIG, "File too large"},
-      {ENOSPC, "No space left on device"},
-      {ESPIPE, "Illegal seek"},
-      {EROFS, "Read-only file system"},
-      {EPIPE, "Broken pipe"},
-      {ERANGE, "Numerical result out of range"},
-      {ENAMETOOLONG, "File name too long"},
-      {ENOSYS, "Function not implemented"},
-      {ELOOP, "Too many levels of symbolic links"},
-      {EOVERFLOW, "Value too large for defined data type"},
-      {EAFNOSUPPORT, "Address family not supported by protocol"},
-      {EADDRNOTAVAIL, "Cannot assign requested address"},
-      {ENETDOWN, "Network is down"},
-      {ENETUNREACH, "Network is unreachable"},
-      {ECONNABORTED, "Software caused connection abort"},
-      {ECONNRESET, "Connection reset by peer"},
-      {ENOTCONN, "Transport endpoint is not connected"},
-      {ETIMEDOUT, "Connection timed out"},
-      {ECONNREFUSED, "Connection refused"},
-      {EHOSTUNREACH, "No route to host"},
-      {EINPROGRESS, "Operation now in progress"},
-      {EDQUOT, "Disk quota exceeded"},
-  };
-  for (const Text& t : kTexts)
-    if (t.number == error) return const_cast<char*>(t.text);
+  static const char kTexts[] =
+      "\001Operation not permitted\0"                   // EPERM
+      "\002No such file or directory\0"                 // ENOENT
+      "\004Interrupted system call\0"                   // EINTR
+      "\005Input/output error\0"                        // EIO
+      "\006No such device or address\0"                 // ENXIO
+      "\011Bad file descriptor\0"                       // EBADF
+      "\013Resource temporarily unavailable\0"          // EAGAIN
+      "\014Cannot allocate memory\0"                    // ENOMEM
+      "\015Permission denied\0"                         // EACCES
+      "\020Device or resource busy\0"                   // EBUSY
+      "\021File exists\0"                               // EEXIST
+      "\022Invalid cross-device link\0"                 // EXDEV
+      "\023No such device\0"                            // ENODEV
+      "\024Not a directory\0"                           // ENOTDIR
+      "\025Is a directory\0"                            // EISDIR
+      "\026Invalid argument\0"                          // EINVAL
+      "\027Too many open files in system\0"             // ENFILE
+      "\030Too many open files\0"                       // EMFILE
+      "\031Inappropriate ioctl for device\0"            // ENOTTY
+      "\032Text file busy\0"                            // ETXTBSY
+      "\033File too large\0"                            // EFBIG
+      "\034No space left on device\0"                   // ENOSPC
+      "\035Illegal seek\0"                              // ESPIPE
+      "\036Read-only file system\0"                     // EROFS
+      "\040Broken pipe\0"                               // EPIPE
+      "\042Numerical result out of range\0"             // ERANGE
+      "\044File name too long\0"                        // ENAMETOOLONG
+      "\046Function not implemented\0"                  // ENOSYS
+      "\050Too many levels of symbolic links\0"         // ELOOP
+      "\113Value too large for defined data type\0"     // EOVERFLOW
+      "\141Address family not supported by protocol\0"  // EAFNOSUPPORT
+      "\143Cannot assign requested address\0"           // EADDRNOTAVAIL
+      "\144Network is down\0"                           // ENETDOWN
+      "\145Network is unreachable\0"                    // ENETUNREACH
+      "\147Software caused connection abort\0"          // ECONNABORTED
+      "\150Connection reset by peer\0"                  // ECONNRESET
+      "\153Transport endpoint is not connected\0"       // ENOTCONN
+      "\156Connection timed out\0"                      // ETIMEDOUT
+      "\157Connection refused\0"                        // ECONNREFUSED
+      "\161No route to host\0"                          // EHOSTUNREACH
+      "\163Operation now in progress\0"                 // EINPROGRESS
+      "\172Disk quota exceeded\0"                       // EDQUOT
+      "";
+  if (error == 0) return const_cast<char*>("Success");
+  for (const char* t = kTexts; *t != 0; t += strlen(t) + 1)
+    if (static_cast<unsigned char>(*t) == error) return const_cast<char*>(t + 1);
   static char unknown[32];
   snprintf(unknown, sizeof unknown, "Unknown error %d", error);
   return unknown;

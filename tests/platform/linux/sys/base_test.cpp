@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 #include <cerrno>
 #include <climits>
@@ -235,6 +236,18 @@ void Paths(const char* folder) {
   CHECK(mkstemp(bad) == -1 && errno == EINVAL);
 }
 
+// The clock as the kernel's mapped page gives it agrees with the system call's.
+void Clock() {
+  timespec first{}, raw{}, second{};
+  CHECK(clock_gettime(CLOCK_MONOTONIC, &first) == 0);
+  CHECK(syscall(SYS_clock_gettime, static_cast<long>(CLOCK_MONOTONIC), &raw) == 0);
+  CHECK(clock_gettime(CLOCK_MONOTONIC, &second) == 0);
+  const auto ns = [](const timespec& t) { return t.tv_sec * 1000000000L + t.tv_nsec; };
+  CHECK(ns(first) <= ns(raw) && ns(raw) <= ns(second) && ns(second) - ns(first) < 1000000000L);
+  CHECK(first.tv_nsec >= 0 && first.tv_nsec < 1000000000L);
+  CHECK(time(nullptr) > 1600000000L);
+}
+
 volatile sig_atomic_t handled_ = 0;
 
 void Memory() {
@@ -289,6 +302,7 @@ int main(int argc, char** argv) {
   Addresses(argv[1]);
   Paths(argv[1]);
   Memory();
+  Clock();
   Signals();
   if (failures == 0) fprintf(stdout, "base_test: passed\n");
   return failures == 0 ? 0 : 1;
