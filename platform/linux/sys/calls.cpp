@@ -2,18 +2,15 @@
 // names: files, the terminal, waiting, time, signals and sockets.
 //
 // Both machines make every file call in its *at form, which is all that aarch64 has.
-#include <elf.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/auxv.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
-#include <cstring>
 
 #include "platform/linux/sys/raw.hpp"
 
@@ -221,69 +218,9 @@ int poll(struct pollfd* fds, nfds_t count, int timeout_ms) {
       Call(SYS_ppoll, fds, count, timeout_ms >= 0 ? &timeout : nullptr, nullptr, sizeof(sigset_t)));
 }
 
-}  // extern "C"
-
-namespace {
-
-using ClockFunction = int (*)(clockid_t, struct timespec*);
-
-// The kernel's own clock_gettime in the page it maps into every process (the vDSO), which
-// answers without a system call: the input loop asks the clock at every wait.
-ClockFunction KernelClock() {
-  const unsigned long base = getauxval(AT_SYSINFO_EHDR);
-  if (base == 0) return nullptr;
-  const auto* header = reinterpret_cast<const Elf64_Ehdr*>(base);
-  const auto* program = reinterpret_cast<const Elf64_Phdr*>(base + header->e_phoff);
-  unsigned long bias = 0;
-  const Elf64_Dyn* dynamic = nullptr;
-  for (int i = 0; i < header->e_phnum; ++i) {
-    if (program[i].p_type == PT_LOAD && bias == 0)
-      bias = base + program[i].p_offset - program[i].p_vaddr;
-    if (program[i].p_type == PT_DYNAMIC)
-      dynamic = reinterpret_cast<const Elf64_Dyn*>(base + program[i].p_offset);
-  }
-  if (dynamic == nullptr || bias == 0) return nullptr;
-  const uint32_t* hash = nullptr;
-  const Elf64_Sym* symbols = nullptr;
-  const char* names = nullptr;
-  for (const Elf64_Dyn* d = dynamic; d->d_tag != DT_NULL; ++d) {
-    if (d->d_tag == DT_HASH) hash = reinterpret_cast<const uint32_t*>(bias + d->d_val);
-    if (d->d_tag == DT_SYMTAB) symbols = reinterpret_cast<const Elf64_Sym*>(bias + d->d_val);
-    if (d->d_tag == DT_STRTAB) names = reinterpret_cast<const char*>(bias + d->d_val);
-  }
-  if (hash == nullptr || symbols == nullptr || names == nullptr) return nullptr;
-#if defined(__x86_64__)
-  const char* wanted = "__vdso_clock_gettime";
-#else
-  const char* wanted = "__kernel_clock_gettime";
-#endif
-  for (uint32_t i = 0; i < hash[1]; ++i) {
-    const Elf64_Sym& s = symbols[i];
-    if ((s.st_info & 0xf) == STT_FUNC && s.st_shndx != 0 && strcmp(names + s.st_name, wanted) == 0)
-      return reinterpret_cast<ClockFunction>(bias + s.st_value);
-  }
-  return nullptr;
-}
-
-}  // namespace
-
-extern "C" {
-
+// A system call, not the kernel's mapped page (vDSO): its pages would add 8 to 12 kB to the
+// program's resident memory for about 0.2 us a call, a few calls a key.
 int clock_gettime(clockid_t clock, struct timespec* now) {
-  static bool looked = false;
-  static ClockFunction kernel = nullptr;
-  if (!looked) {
-    kernel = KernelClock();
-    looked = true;
-  }
-  if (kernel != nullptr) {
-    const int result = kernel(clock, now);
-    if (result == 0) return 0;
-    if (result < 0 && result != -ENOSYS) {
-      errno = -result;
-      return -1;
-    }
-  }
   return static_cast<int>(Call(SYS_clock_gettime, clock, now));
 }
 

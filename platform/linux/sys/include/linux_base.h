@@ -202,7 +202,6 @@ int atexit(void (*function)());
 #define AT_NULL 0
 #define AT_PHDR 3
 #define AT_PAGESZ 6
-#define AT_SYSINFO_EHDR 33
 #define AT_RANDOM 25
 #define AT_EXECFN 31
 

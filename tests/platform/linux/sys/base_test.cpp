@@ -236,7 +236,7 @@ void Paths(const char* folder) {
   CHECK(mkstemp(bad) == -1 && errno == EINVAL);
 }
 
-// The clock as the kernel's mapped page gives it agrees with the system call's.
+// The clock runs forward, and the calendar one is of this century.
 void Clock() {
   timespec first{}, raw{}, second{};
   CHECK(clock_gettime(CLOCK_MONOTONIC, &first) == 0);
