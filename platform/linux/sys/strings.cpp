@@ -29,6 +29,13 @@ void* memmove(void* to, const void* from, size_t n) {
   const auto* s = static_cast<const unsigned char*>(from);
   if (d == s || n == 0) return to;
   if (d < s || d >= s + n) return memcpy(to, from, n);
+  // From the end, a word at a time (the screen writer moves its rows down by a scroll): each
+  // word is read whole before a byte of it can be overwritten.
+  for (; n >= 8; n -= 8) {
+    uint64_t word;
+    __builtin_memcpy(&word, s + n - 8, 8);
+    __builtin_memcpy(d + n - 8, &word, 8);
+  }
   while (n-- > 0)
     d[n] = s[n];
   return to;
@@ -39,6 +46,9 @@ void* memset(void* to, int c, size_t n) {
 #if defined(__x86_64__)
   __asm__ volatile("rep stosb" : "+D"(d), "+c"(n) : "a"(c) : "memory");
 #else
+  const uint64_t word = 0x0101010101010101ull * static_cast<unsigned char>(c);
+  for (; n >= 8; n -= 8, d += 8)
+    __builtin_memcpy(d, &word, 8);
   while (n-- > 0)
     *d++ = static_cast<unsigned char>(c);
 #endif
