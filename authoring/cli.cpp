@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "authoring/binary_check.hpp"
 #include "authoring/charset.hpp"
 #include "authoring/colors.hpp"
 #include "authoring/container.hpp"
@@ -30,6 +32,7 @@
 #include "authoring/manifest.hpp"
 #include "authoring/markdown.hpp"
 #include "authoring/output_file.hpp"
+#include "authoring/pc_target.hpp"
 #include "authoring/preview.hpp"
 #include "authoring/split.hpp"
 #include "authoring/stub_hashes.hpp"
@@ -67,6 +70,7 @@ struct BuildOptions {
   bool split_headings = false;
   bool markdown = false;
   bool no_markdown = false;
+  bool binary = false;  // build an input that looks like no text all the same
   std::string split_at;
   std::optional<int> split_lines;
   std::vector<std::string> inputs;
@@ -197,21 +201,30 @@ std::vector<Input> CollectInputs(const BuildOptions& o, const Manifest* manifest
 // document appended to it begins at the stamped DocumentOffset.
 Bytes ReadStub(const std::string& stub_path) {
   Bytes stub = ReadDocumentFile(stub_path);
-  int found = 0;
-  std::optional<size_t> stamp = FindOffsetStamp(stub, stub.size(), &found);
-  if (!stamp)
+  // A stub for any PC holds two programs, each with its stamp: both must give the stub's size.
+  std::vector<size_t> stamps;
+  const uint8_t* m = format::kDocumentOffsetMarker;
+  for (auto hit = stub.begin();
+       (hit = std::search(hit, stub.end(), m, m + format::kDocumentOffsetMarkerSize)) != stub.end();
+       ++hit) {
+    const size_t at = static_cast<size_t>(hit - stub.begin()) + format::kDocumentOffsetMarkerSize;
+    if (at + 4 <= stub.size()) stamps.push_back(at);
+  }
+  if (stamps.empty()) throw Error(stub_path, 0, 0, "not a viewer stub (no DocumentOffset stamp)");
+  if (stamps.size() > 2)
     throw Error(stub_path, 0, 0,
-                found == 0 ? "not a viewer stub (no DocumentOffset stamp)"
-                           : "not a plain viewer stub (the DocumentOffset stamp occurs " +
-                                 std::to_string(found) + " times)");
-  uint32_t stamped = 0;
-  for (int i = 3; i >= 0; --i)
-    stamped = stamped << 8 | stub[*stamp + i];
-  if (stamped != stub.size())
+                "not a plain viewer stub (the DocumentOffset stamp occurs " +
+                    std::to_string(stamps.size()) + " times)");
+  for (size_t stamp : stamps) {
+    uint32_t stamped = 0;
+    for (int i = 3; i >= 0; --i)
+      stamped = stamped << 8 | stub[stamp + static_cast<size_t>(i)];
+    if (stamped == stub.size()) continue;
     throw Error(stub_path, 0, 0,
                 "its stamped DocumentOffset is " + std::to_string(stamped) + " but it has " +
                     std::to_string(stub.size()) +
                     " bytes (not stamped after linking, or it already carries a document)");
+  }
   return stub;
 }
 
@@ -393,7 +406,7 @@ void ReportReplacements(const TextResult& text, const std::string& name, bool st
             << (r.form.empty() ? "nothing" : Quoted(r.form));
   }
   if (text.replaced > kShown) summary << ", and " << text.replaced - kShown << " more";
-  summary << " (--strict lists them all and refuses)";
+  summary << " (--strict refuses and lists the first 50)";
   WriteMessage(err, summary.str());
 }
 
@@ -405,17 +418,48 @@ bool IsMarkdown(const BuildOptions& o, const Manifest* manifest, const ManifestS
   return IsMarkdownName(in.path);
 }
 
+// Code lines cut to fit: how many and where, so that the author can re-wrap them.
+void ReportCutLines(const RenderedMarkdown& rendered, const std::string& name, std::ostream& err) {
+  if (rendered.cut_lines == 0) return;
+  std::ostringstream note;
+  note << name << ": note: " << rendered.cut_lines
+       << (rendered.cut_lines == 1 ? " code line is" : " code lines are")
+       << " too wide for 80 columns and cut at column 79 (marked \xC2\xBB):"
+       << (rendered.cut_at.size() == 1 ? " line" : " lines");
+  for (size_t i = 0; i < rendered.cut_at.size(); ++i)
+    note << (i == 0 ? " " : ", ") << rendered.cut_at[i];
+  if (rendered.cut_lines > rendered.cut_at.size())
+    note << " and " << rendered.cut_lines - rendered.cut_at.size() << " more";
+  note << "; re-wrap them to show them whole";
+  WriteMessage(err, note.str());
+}
+
+void ReportTablesAsText(const RenderedMarkdown& rendered, const std::string& name,
+                        std::ostream& err) {
+  if (rendered.table_cells == 0) return;
+  WriteMessage(err, name + ": note: its tables would make " + std::to_string(rendered.table_cells) +
+                        " cells, more than " + std::to_string(kMaxTableCells) +
+                        "; they are read as text");
+}
+
 // The stored lines of one input, read no further than max_lines. A Markdown input is decoded
-// and rendered first, and its headings go to the rule.
-TextResult ReadInput(const Input& in, const TextOptions& options, bool markdown, SplitRule* rule,
-                     size_t sections_left) {
+// and rendered first, and its headings go to the rule. An input that looks like no text is
+// refused unless binary.
+TextResult ReadInput(const Input& in, const TextOptions& options, bool markdown, bool binary,
+                     SplitRule* rule, size_t sections_left, std::ostream& err) {
   TextOptions limited = options;
   limited.max_lines = rule->split ? sections_left * format::kMaxLines : format::kMaxLines;
+  BinaryCheck check(in.path, options.cp437, binary || IsWideEncoding(options.encoding));
   TextResult text;
   if (markdown) {
     TextResult decoded;
+    const std::string bytes = ReadWholeFile(in.path);
+    check.Feed(bytes.data(), bytes.size());
+    check.Finish();
     RenderedMarkdown rendered =
-        RenderMarkdown(DecodeToUtf8(ReadWholeFile(in.path), in.path, limited, &decoded));
+        RenderMarkdown(DecodeToUtf8(bytes, in.path, limited, &decoded), in.path);
+    ReportCutLines(rendered, in.path, err);
+    ReportTablesAsText(rendered, in.path, err);
     limited.encoding.clear();
     limited.cp437 = false;
     text = ReadSectionText(rendered.text, in.path + " (rendered)", limited);
@@ -426,8 +470,11 @@ TextResult ReadInput(const Input& in, const TextOptions& options, bool markdown,
       rule->marked.push_back({h.line, h.level});
   } else {
     TextReader reader(in.path, limited);
-    ReadFileInPieces(in.path,
-                     [&](const char* data, size_t size) { return reader.Feed(data, size); });
+    ReadFileInPieces(in.path, [&](const char* data, size_t size) {
+      check.Feed(data, size);
+      return reader.Feed(data, size);
+    });
+    check.Finish();
     text = reader.Finish();
   }
   if (!text.cut) return text;
@@ -533,7 +580,8 @@ std::string AddInput(const Input& in, const BuildOptions& o, const Manifest* man
   const std::string title = InputTitle(in, manifest, err);
   SplitRule rule = SplitRuleOf(o, manifest, m);
   const bool markdown = IsMarkdown(o, manifest, m, in);
-  TextResult text = ReadInput(in, TextOptionsOf(o, manifest, m), markdown, &rule, sections_left);
+  TextResult text =
+      ReadInput(in, TextOptionsOf(o, manifest, m), markdown, o.binary, &rule, sections_left, err);
   // A Markdown text's places are those of its rendered lines.
   ReportReplacements(text, markdown ? in.path + " (rendered)" : in.path, o.strict, err);
   const std::string split_at_name = o.split_at.empty() ? "the manifest's split-at" : "--split-at";
@@ -555,17 +603,24 @@ void WriteBuiltDocument(const BuildOptions& o, const DocumentSettings& document,
   const TargetStub* target = o.target.empty() ? &DefaultTarget() : FindTarget(o.target);
   if (target == nullptr)
     throw Error("--target: '" + o.target + "' is not a target (" + TargetNames() + ")");
-  const bool dos = o.target == kDosTarget;
   std::string stub_path = o.stub.empty() ? FindStub(tool_path, *target) : o.stub;
   if (stub_path.empty())
     throw Error(std::string("no viewer stub for ") + target->name + " (" + target->file +
                 ") beside the tool or in ../lib/selfdoc; give --stub PATH");
   Bytes stub = ReadStub(stub_path);
-  if (dos) {
+  std::string warning;
+  if (target->name == std::string(kDosTarget)) {
     CheckDosStub(stub, stub_path);
-    const std::string warning = DosNameWarning(o.output);
-    if (!warning.empty()) WriteMessage(err, "warning: " + warning);
+    warning = DosNameWarning(o.output);
+  } else if (target->name == std::string(kWindowsTarget)) {
+    CheckWindowsStub(stub, stub_path);
+    warning = WindowsNameWarning(o.output);
+  } else if (target->name == std::string(kPcTarget)) {
+    CheckPcStub(stub, stub_path);
+    // DOS asks more of the name than Windows does.
+    warning = DosNameWarning(o.output);
   }
+  if (!warning.empty()) WriteMessage(err, "warning: " + warning);
   Bytes file = WriteDocument(stub, document, sections);
   std::vector<SourceFile> sources;
   for (const Input& in : inputs)
@@ -624,6 +679,10 @@ int Inspect(const ReadOptions& o, std::ostream& out) {
   if (d.offset_stamped || o.offset)
     out << "DocumentOffset: " << d.offset
         << (d.offset_stamped ? " (stamped in the stub)" : " (given)") << "\n";
+  const Bytes program = ReadDocumentFile(o.file);
+  if (d.offset != 0 && d.offset <= program.size())
+    out << "program: " << ProgramKindName(KindOfProgram(program, d.offset)) << ", target "
+        << StubTarget(program, d.offset) << "\n";
   if (d.section_count != 0) {
     out << "layout: " << (d.section_count == 1 ? "one section" : "several sections") << "\n";
     out << "SectionCount: " << int{d.section_count} << "\n";
@@ -694,6 +753,19 @@ int Extract(const ReadOptions& o, std::ostream& out, std::ostream& err) {
   return kExitOk;
 }
 
+// The stub for any PC, made of the two stamped stubs, stamped and recorded as genuine.
+int Combine(const std::string& windows_path, const std::string& dos_path, const std::string& output,
+            const std::string& hashes) {
+  const Bytes windows = ReadStub(windows_path);
+  const Bytes dos = ReadStub(dos_path);
+  Bytes file = CombineStubs(windows, windows_path, dos, dos_path);
+  std::ostringstream unused;
+  WriteOutputFile(output, std::string(file.begin(), file.end()), OutputKind::kProgram,
+                  {{windows_path, "the Windows stub"}, {dos_path, "the DOS stub"}}, unused);
+  RecordStubHash(output, file, hashes, kPcTarget);
+  return kExitOk;
+}
+
 int Stamp(const std::string& path, const std::string& hashes) {
   Bytes file = ReadDocumentFile(path);
   StampOffset(&file, path);
@@ -742,7 +814,9 @@ int RunSelfdoc(const std::vector<std::string>& args, std::ostream& out, std::ost
   b->add_option("--target", build.target,
                 "the machines the document runs on: " + TargetNames() +
                     " (default: " + DefaultTarget().name +
-                    ", this machine's; dos: the stub selfdoc-dos.exe, the output named NAME.EXE)");
+                    ", this machine's; dos: the stub selfdoc-dos.exe, the output named NAME.EXE; "
+                    "windows-x86_64: selfdoc-windows.exe, the output named NAME.exe; pc: one "
+                    "file for MS-DOS and Windows, selfdoc-pc.exe, the output named NAME.EXE)");
   b->add_option("--manifest", build.manifest, "an INI file of document and section settings");
   b->add_option("--title", build.title,
                 "the document title (at most " + std::to_string(format::kDocumentTitleCapacity) +
@@ -766,15 +840,19 @@ int RunSelfdoc(const std::vector<std::string>& args, std::ostream& out, std::ost
                 "the input files' encoding, any that iconv knows (latin1, windows-1252, cp850; "
                 "default UTF-8)");
   b->add_flag("--strict", build.strict,
-              "refuse characters code page 437 lacks (listing them all) instead of replacing "
-              "them by their closest form");
+              "refuse characters code page 437 lacks instead of replacing them by their "
+              "closest form; the refusal lists the first 50 places and counts the rest");
   b->add_flag("--no-split", build.no_split,
               "refuse a text over " + std::to_string(format::kMaxLines) +
                   " lines instead of making it several sections");
   b->add_flag("--markdown", build.markdown,
-              "render the input files as CommonMark (the default for .md and .markdown files)");
+              "render the input files as Markdown (CommonMark with the GitHub extensions; the "
+              "default for .md and .markdown files)");
   b->add_flag("--no-markdown", build.no_markdown, "take .md files as plain text")
       ->excludes("--markdown");
+  b->add_flag("--binary", build.binary,
+              "build inputs that look like no text (NUL bytes, or more than one byte in 20 a "
+              "control character), which are refused otherwise");
   b->add_option("--split-at", build.split_at,
                 "a regular expression (RE2's syntax): every line it matches begins a new "
                 "section, whatever the text's length");
@@ -845,6 +923,17 @@ int RunSelfdoc(const std::vector<std::string>& args, std::ostream& out, std::ost
                 "the table of genuine stubs to record it in (default: selfdoc-stubs.sha256 "
                 "beside it)");
 
+  std::string combine_windows, combine_dos, combine_output, combine_hashes;
+  CLI::App* c = app.add_subcommand(
+      "combine", "Make the stub for any PC: a Windows stub with a DOS stub behind it.");
+  c->group("");  // a build step, not for users
+  c->add_option("WINDOWS", combine_windows, "the stamped Windows stub")->required();
+  c->add_option("DOS", combine_dos, "the stamped DOS stub")->required();
+  c->add_option("-o,--output", combine_output, "the combined stub to write")->required();
+  c->add_option("--hashes", combine_hashes,
+                "the table of genuine stubs to record it in (default: selfdoc-stubs.sha256 "
+                "beside it)");
+
   const auto usage_error = [&err](const std::string& message) {
     WriteMessage(err, message);
     err << "selfdoc: run 'selfdoc --help' (or 'selfdoc COMMAND --help') for the usage\n";
@@ -885,6 +974,7 @@ int RunSelfdoc(const std::vector<std::string>& args, std::ostream& out, std::ost
     if (v->parsed()) return VerifyDocument(verify.file, verify.offset, verify.json, tool_path, out);
     if (p->parsed()) return RunPreview(preview, out, err);
     if (s->parsed()) return Stamp(stamp_path, stamp_hashes);
+    if (c->parsed()) return Combine(combine_windows, combine_dos, combine_output, combine_hashes);
   } catch (const Error& error) {
     // Every message is escaped whole as it is printed: names, titles and values from outside
     // reach the terminal only as visible escapes.

@@ -191,6 +191,15 @@ std::optional<size_t> FindOffsetStamp(const Bytes& file, size_t within, int* fou
   return first;
 }
 
+std::optional<size_t> FirstOffsetStamp(const Bytes& file) {
+  const uint8_t* m = format::kDocumentOffsetMarker;
+  auto hit = std::search(file.begin(), file.end(), m, m + format::kDocumentOffsetMarkerSize);
+  if (hit == file.end()) return std::nullopt;
+  const size_t at = static_cast<size_t>(hit - file.begin()) + format::kDocumentOffsetMarkerSize;
+  if (at + 4 > file.size()) return std::nullopt;
+  return at;
+}
+
 void StampOffset(Bytes* file, const std::string& path) {
   int found = 0;
   std::optional<size_t> at = FindOffsetStamp(*file, file->size(), &found);
@@ -219,7 +228,7 @@ void CheckChecksum(const Bytes& file, ParsedDocument* d) {
     d->stored_checksum = format::StoredChecksum(file.data(), n);
     d->computed_checksum = format::Checksum(file.data(), n);
     if (d->stored_checksum != d->computed_checksum)
-      d->problems.push_back("the checksum does not hold: the trailer says " +
+      d->problems.push_back(std::string(kChecksumProblem) + ": the trailer says " +
                             Number(d->stored_checksum) + ", the bytes sum to " +
                             Number(d->computed_checksum));
   }
@@ -235,13 +244,7 @@ bool TakeOffset(const Bytes& file, std::optional<uint32_t> offset, ParsedDocumen
     d->offset = *offset;
     return true;
   }
-  int found = 0;
-  std::optional<size_t> at = FindOffsetStamp(file, file.size(), &found);
-  if (!at && found > 1) {
-    const uint8_t* m = format::kDocumentOffsetMarker;
-    auto hit = std::search(file.begin(), file.end(), m, m + format::kDocumentOffsetMarkerSize);
-    at = static_cast<size_t>(hit - file.begin()) + format::kDocumentOffsetMarkerSize;
-  }
+  std::optional<size_t> at = FirstOffsetStamp(file);
   if (!at) {
     d->problems.push_back(
         "no stamped DocumentOffset found (not a selfdoc document, or its stub was changed); give "

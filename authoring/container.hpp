@@ -49,6 +49,9 @@ Bytes WriteDocument(const Bytes& stub, const DocumentSettings& document,
 // Where the stub's stamped DocumentOffset lies (behind the marker), when the marker is found
 // exactly once in the first `within` bytes of file.
 std::optional<size_t> FindOffsetStamp(const Bytes& file, size_t within, int* found = nullptr);
+// Where the first stamp lies (behind the marker), however many the file holds: a stub for any
+// PC holds two programs, each stamped with the same DocumentOffset, the first the Windows one.
+std::optional<size_t> FirstOffsetStamp(const Bytes& file);
 // Writes the file's size into its stamp. Throws Error naming path when there is no single
 // marker.
 void StampOffset(Bytes* file, const std::string& path);
@@ -87,6 +90,10 @@ struct ParsedDocument {
   std::vector<std::string> problems;  // each a reason the file is not sound
   std::vector<std::string> notes;     // oddities the viewer copes with
 };
+
+// How the problem of a checksum that does not hold begins: verify reports the checksum apart
+// from the structure.
+constexpr const char* kChecksumProblem = "the checksum does not hold";
 
 // Reads a document file as the viewer would. offset: the DocumentOffset to use; without it the
 // stub's stamp is searched for.

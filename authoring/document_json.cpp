@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "authoring/cp437_text.hpp"
+#include "authoring/pc_target.hpp"
 
 namespace authoring {
 
@@ -25,6 +26,14 @@ std::string StubTarget(const Bytes& file, uint32_t stub_size) {
     if (machine == 3) return "linux-i386";
     return "linux-unknown";
   }
+  switch (KindOfProgram(file, stub_size)) {
+    case ProgramKind::kCombined:
+      return "pc";
+    case ProgramKind::kPe:
+      return WindowsMachine(file);
+    default:
+      break;
+  }
   if (stub_size >= 2 && file.size() >= 2 && file[0] == 'M' && file[1] == 'Z') return "dos";
   return "unknown";
 }
@@ -36,6 +45,7 @@ std::string InspectJson(const std::string& path, const Bytes& file, const Parsed
   out["stub_size"] = d.offset;
   out["offset_stamped"] = d.offset_stamped;
   out["target"] = StubTarget(file, d.offset);
+  out["program"] = ProgramKindName(KindOfProgram(file, d.offset));
   out["readable"] = d.readable;
   out["section_count"] = d.section_count;
   out["title"] = Cp437ToUtf8(d.title);

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "authoring/error.hpp"
+#include "authoring/pc_target.hpp"
 
 namespace authoring {
 
@@ -22,6 +23,11 @@ bool DosNameCharacter(char c) {
 void CheckDosStub(const Bytes& stub, const std::string& path) {
   if (stub.size() < 32 || stub[0] != 'M' || stub[1] != 'Z')
     throw Error(path, 0, 0, "not a DOS stub (no MZ header); --target dos needs selfdoc-dos.exe");
+  // A Windows program has an MZ header too, but DOS only shows its message.
+  if (KindOfProgram(stub, stub.size()) == ProgramKind::kPe)
+    throw Error(path, 0, 0,
+                "a Windows stub, which MS-DOS does not run; --target dos needs selfdoc-dos.exe "
+                "(--target pc makes one file for both)");
 }
 
 std::string DosNameWarning(const std::string& output) {

@@ -290,8 +290,8 @@ std::string Formatted(const std::string& format, const PreviewRun& run,
 
 uint32_t StampedOffset(const std::string& path) {
   const Bytes file = ReadDocumentFile(path);
-  std::optional<size_t> stamp = FindOffsetStamp(file, file.size());
-  if (!stamp || *stamp + 4 > file.size())
+  std::optional<size_t> stamp = FirstOffsetStamp(file);
+  if (!stamp)
     throw Error(path, 0, 0, "no DocumentOffset stamp found (not a document?); give --offset");
   uint32_t offset = 0;
   for (int i = 3; i >= 0; --i)

@@ -99,11 +99,14 @@ std::vector<KnownStub> ReadStubHashes(const std::string& path) {
   return stubs;
 }
 
-void RecordStubHash(const std::string& stub_path, const Bytes& stub,
-                    const std::string& table_path) {
-  std::optional<size_t> stamp = FindOffsetStamp(stub, stub.size());
+void RecordStubHash(const std::string& stub_path, const Bytes& stub, const std::string& table_path,
+                    const std::string& given_target) {
+  // With two stamps (the stub for any PC) the first program's identity gives the version.
+  std::optional<size_t> stamp = FirstOffsetStamp(stub);
   StubIdentity id = stamp ? ReadStubIdentity(stub, *stamp) : StubIdentity{};
-  const std::string target = id.present ? id.target : "unknown";
+  const std::string target = !given_target.empty() ? given_target
+                             : id.present          ? id.target
+                                                   : "unknown";
   const std::string file = fs::path(stub_path).filename().string();
   const std::string table = !table_path.empty()
                                 ? table_path

@@ -50,6 +50,9 @@ std::vector<KnownStub> ReadStubHashes(const std::string& path);
 // Records the stamped stub in the table (table_path, or kStubHashesName beside the stub when
 // empty), replacing an older line for the same target and file name. Stamps of several stubs
 // may run at once: the table is locked while it is rewritten.
-void RecordStubHash(const std::string& stub_path, const Bytes& stub, const std::string& table_path);
+// The target is the one the stub names for itself, unless target is given (the stub for any PC
+// holds two programs, each naming its own).
+void RecordStubHash(const std::string& stub_path, const Bytes& stub, const std::string& table_path,
+                    const std::string& target = "");
 
 }  // namespace authoring

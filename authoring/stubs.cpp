@@ -19,9 +19,9 @@ constexpr int kDefault = 0;
 #endif
 
 const TargetStub kTargets[] = {
-    {"linux-x86_64", "selfdoc-viewer"},
-    {"linux-aarch64", "selfdoc-viewer-aarch64"},
-    {"dos", "selfdoc-dos.exe"},
+    {"linux-x86_64", "selfdoc-viewer"}, {"linux-aarch64", "selfdoc-viewer-aarch64"},
+    {"dos", "selfdoc-dos.exe"},         {"windows-x86_64", "selfdoc-windows.exe"},
+    {"pc", "selfdoc-pc.exe"},
 };
 
 }  // namespace

@@ -54,7 +54,7 @@ ProgramPart CheckProgramPart(const Bytes& file, const ParsedDocument& d,
   p.size = d.offset;
   p.sha256 = Sha256Hex(file.data(), d.offset);
   Bytes program(file.begin(), file.begin() + d.offset);
-  std::optional<size_t> stamp = FindOffsetStamp(program, program.size());
+  std::optional<size_t> stamp = FirstOffsetStamp(program);
   if (stamp) p.claims = ReadStubIdentity(program, *stamp);
   const std::string table = FindStubHashes(tool_path);
   if (table.empty()) {
@@ -91,7 +91,12 @@ int VerifyDocument(const std::string& path, std::optional<uint32_t> offset, bool
     if (s.decoded.unfinished || s.block.size() != s.block_size) decoded_to_end = false;
   }
   const bool checksum_holds = d.checksum_known && d.stored_checksum == d.computed_checksum;
-  const bool structure_sound = d.readable && d.problems.empty();
+  // The checksum has a line of its own: a file whose only damage is in the checksum's blocks
+  // has a sound structure.
+  std::vector<std::string> structure_problems;
+  for (const std::string& p : d.problems)
+    if (p.rfind(kChecksumProblem, 0) != 0) structure_problems.push_back(p);
+  const bool structure_sound = d.readable && structure_problems.empty();
   const bool sound = structure_sound && decoded_to_end && checksum_holds && program.genuine;
   const std::string verdict = program.genuine ? "genuine selfdoc viewer " + program.known.version +
                                                     " (" + program.known.target + ")"
@@ -101,12 +106,9 @@ int VerifyDocument(const std::string& path, std::optional<uint32_t> offset, bool
     nlohmann::ordered_json j;
     j["file"] = path;
     j["sound"] = sound;
-    j["structure"] = {{"sound", structure_sound},
-                      {"document_offset", d.offset},
-                      {"offset_stamped", d.offset_stamped},
-                      {"section_count", d.section_count},
-                      {"problems", d.problems},
-                      {"notes", d.notes}};
+    j["structure"] = {{"sound", structure_sound},           {"document_offset", d.offset},
+                      {"offset_stamped", d.offset_stamped}, {"section_count", d.section_count},
+                      {"problems", structure_problems},     {"notes", d.notes}};
     nlohmann::ordered_json sections = nlohmann::ordered_json::array();
     for (const ParsedSection& s : d.sections)
       sections.push_back(
@@ -136,7 +138,7 @@ int VerifyDocument(const std::string& path, std::optional<uint32_t> offset, bool
   }
 
   const std::string name = Escaped(path);
-  for (const std::string& p : d.problems)
+  for (const std::string& p : structure_problems)
     out << name << ": problem: " << p << "\n";
   for (const std::string& n : d.notes)
     out << name << ": note: " << n << "\n";
@@ -152,9 +154,16 @@ int VerifyDocument(const std::string& path, std::optional<uint32_t> offset, bool
         << (decoded_to_end ? "every section decodes to its end"
                            : "not every section decodes to its end")
         << " (" << lines << " line" << (lines == 1 ? "" : "s") << ")\n";
-  if (d.checksum_known)
-    out << name << ": checksum: " << (checksum_holds ? "holds" : "does not hold") << " ("
-        << Hex32(d.stored_checksum) << "); " << kChecksumCovers << "\n";
+  if (d.checksum_known) {
+    out << name << ": checksum: ";
+    if (checksum_holds) {
+      out << "holds (" << Hex32(d.stored_checksum) << ")";
+    } else {
+      out << "does not match (the trailer says " << Hex32(d.stored_checksum)
+          << ", the bytes sum to " << Hex32(d.computed_checksum) << ")";
+    }
+    out << "; " << kChecksumCovers << "\n";
+  }
   out << name << ": program part: " << verdict;
   if (!program.genuine) {
     out << " (" << program.why;

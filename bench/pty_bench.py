@@ -8,6 +8,12 @@
 # screen model shows what the step should show, so a broken run gives no figure at all. Runs of
 # the two programs alternate, and our medians are printed as ratios to the pager's.
 #
+# With --callgrind, one more run of the viewer goes under valgrind's callgrind, which counts the
+# instructions the viewer runs for each step: unlike times, these hardly move with the machine's
+# load. The viewer's wait for input is where each count ends (callgrind dumps its counters on
+# entering it), so a key's count is all its work from poll() waking to the wait after the
+# update's write.
+#
 # Only the standard library is used (os.posix_spawn, select, os.wait4), so it runs wherever
 # python3 does.
 
@@ -374,6 +380,114 @@ def run_once(prog, lines, env, args, cwd):
     return figures, s.dump
 
 
+# --- instructions per step, counted by callgrind
+
+# The viewer's wait for the next input event: each entry ends one step's count.
+WAIT_FUNCTION = "platform::WaitEvent()"
+# Instruction targets (a count, not a ratio): what a key may cost the viewer.
+INSTRUCTION_TARGETS = {"Down": 100000, "PgDn": 400000}
+
+
+def callgrind_parts(prefix):
+    """The dump files callgrind has written so far, in order (prefix.1, prefix.2, ...)."""
+    folder, base = os.path.split(prefix)
+    parts = []
+    for name in os.listdir(folder):
+        m = re.fullmatch(re.escape(base) + r"\.(\d+)", name)
+        if m:
+            parts.append((int(m.group(1)), os.path.join(folder, name)))
+    return [path for _, path in sorted(parts)]
+
+
+def part_instructions(path):
+    """The instructions (Ir) a dump holds: its totals or summary line."""
+    with open(path) as f:
+        for line in f:
+            if line.startswith(("totals:", "summary:")):
+                return int(line.split()[1])
+    raise StepFailed("no totals in %s" % path)
+
+
+def run_callgrind(stub, selfdoc, lines, text_file, env, args, work):
+    """One run of the viewer (a document on the unstripped stub) under callgrind: the
+    instructions of each step, as a dict."""
+    valgrind = shutil.which("valgrind")
+    if valgrind is None:
+        raise StepFailed("valgrind is not installed")
+    # The unstripped stub is the shipped one with its symbols, not stamped: a stamped copy.
+    copy = os.path.join(work, "selfdoc-viewer.callgrind")
+    shutil.copyfile(stub, copy)
+    subprocess.run([selfdoc, "stamp", "--hashes", copy + ".sha256", copy], check=True,
+                   stdout=subprocess.DEVNULL)
+    doc = os.path.join(work, "bench-790-callgrind.doc")
+    subprocess.run([selfdoc, "build", "--stub", copy, "-o", doc, text_file], check=True,
+                   stdout=subprocess.DEVNULL)
+    out = tempfile.mkdtemp(prefix="callgrind-", dir=work)
+    prefix = os.path.join(out, "callgrind.out")
+    prog = Viewer(os.path.abspath(doc))
+    prog.argv = [valgrind, "--tool=callgrind", "--callgrind-out-file=" + prefix,
+                 "--dump-before=" + WAIT_FUNCTION, "--compress-strings=no",
+                 "--log-file=" + os.path.join(out, "log"),
+                 prog.argv[0]]
+    # Under valgrind the viewer runs some fifty times slower: the same checks, more patience.
+    s = Session(prog.argv, env, max(args.quiet, 0.3), args.timeout * 6, work)
+    counts = {}
+    seen = 0
+
+    def take(label):
+        # The step's dumps: those written since the last step, once no more come.
+        nonlocal seen
+        deadline = time.perf_counter() + args.timeout
+        parts = callgrind_parts(prefix)
+        while len(parts) <= seen and time.perf_counter() < deadline:
+            time.sleep(0.05)
+            parts = callgrind_parts(prefix)
+        time.sleep(0.3)
+        parts = callgrind_parts(prefix)
+        if len(parts) <= seen:
+            raise StepFailed("%s: callgrind wrote no count" % label)
+        counts[label] = sum(part_instructions(p) for p in parts[seen:])
+        seen = len(parts)
+
+    try:
+        page = lambda top: both(check_page(lines, top), prog.status(top))  # noqa: E731
+        s.read_step("first screen", page(1), s.start)
+        take("first screen")
+        for key in STEPS:
+            s.press(key, key, page(STEP_TOPS[key]))
+            take(key)
+        s.press("find prompt", prog.find_key, prog.find_prompt)
+        take("find prompt")
+        s.press("find word Enter", SEARCH_WORD + "\r", page(SEARCH_LINE))
+        take("find word Enter")
+        s.press("help open", prog.help_open, prog.help_shown)
+        take("help open")
+        s.press("help close", prog.help_close, page(SEARCH_LINE))
+        take("help close")
+        s.quit("q")
+    except BaseException:
+        s.kill()
+        raise
+    return counts
+
+
+def report_instructions(counts, out):
+    """The instructions of each step, with the targets; returns the targets missed."""
+    out.write("\ninstructions per step (callgrind, one run; the search counts its typed word)\n")
+    missed = []
+    for label in ["first screen"] + STEPS + ["find prompt", "find word Enter", "help open",
+                                             "help close"]:
+        target = INSTRUCTION_TARGETS.get(label)
+        verdict = ""
+        if target is not None:
+            ok = counts[label] <= target
+            verdict = "<= %d %s" % (target, "met" if ok else "MISSED")
+            if not ok:
+                missed.append("%s instructions" % label)
+        out.write("  %-16s %10d  %s\n" % (label, counts[label], verdict))
+    return missed
+
+
 # --- reporting
 
 ROWS_OUT = (
@@ -507,6 +621,9 @@ def main():
     ap.add_argument("--timeout", type=float, default=10.0)
     ap.add_argument("--work", help="directory for the text and the document (default: temp)")
     ap.add_argument("--dump", help="directory to write each step's output bytes of the last run")
+    ap.add_argument("--callgrind", metavar="STUB", help="also count each step's instructions "
+                    "under callgrind, on a document built with this stub (one with its symbols, "
+                    "such as selfdoc-viewer.unstripped); needs --selfdoc")
     args = ap.parse_args()
 
     work = os.path.abspath(args.work or tempfile.mkdtemp(prefix="selfdoc-bench-"))
@@ -539,6 +656,13 @@ def main():
     }
     results = {p.name: [] for p in progs}
     failures = []
+    counts = None
+    if args.callgrind and args.selfdoc:
+        try:
+            counts = run_callgrind(args.callgrind, args.selfdoc, lines, text_file, env, args, work)
+        except StepFailed as e:
+            failures.append("callgrind run: %s" % e)
+            sys.stderr.write("FAILED callgrind run: %s\n" % e)
     for i in range(args.runs):
         order = progs if i % 2 == 0 else progs[::-1]
         for prog in order:
@@ -561,11 +685,15 @@ def main():
     for p in progs:
         out.write("%s loads: %s\n" % (p.name, shared_libraries(p.argv[0])))
     out.write("\n")
-    if any(not results[p.name] for p in progs):
-        out.write("no figures: every run of a program failed\n")
-        return 1
-    missed = report(progs, results, args, out)
-    report_cells(progs, results, out)
+    missed = []
+    if args.runs > 0:
+        if any(not results[p.name] for p in progs):
+            out.write("no figures: every run of a program failed\n")
+            return 1
+        missed = report(progs, results, args, out)
+        report_cells(progs, results, out)
+    if counts is not None:
+        missed += report_instructions(counts, out)
     if failures:
         out.write("\n%d failed runs (no figures from them); first:\n%s\n"
                   % (len(failures), failures[0]))

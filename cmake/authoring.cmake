@@ -18,12 +18,13 @@ target_link_libraries(selfdoc PRIVATE selfdoc_authoring)
 set_target_properties(selfdoc PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
 # The text input: ICU normalises and transliterates, iconv (in the C library) reads other
-# encodings, cmark renders Markdown.
+# encodings, cmark-gfm renders Markdown.
 pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc icu-i18n)
 target_link_libraries(selfdoc_authoring PUBLIC PkgConfig::ICU)
 find_package(nlohmann_json 3 REQUIRED)
 target_link_libraries(selfdoc_authoring PUBLIC nlohmann_json::nlohmann_json)
-pkg_check_modules(CMARK REQUIRED IMPORTED_TARGET libcmark)
+# libcmark-gfm.pc names the extensions library (tables, task lists) too.
+pkg_check_modules(CMARK REQUIRED IMPORTED_TARGET libcmark-gfm)
 target_link_libraries(selfdoc_authoring PUBLIC PkgConfig::CMARK)
 # --split-at and the manifest's split-at: RE2 matches in linear time whatever the pattern.
 pkg_check_modules(RE2 REQUIRED IMPORTED_TARGET re2)

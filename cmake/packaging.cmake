@@ -9,21 +9,15 @@ set(SELFDOC_STUB_DIR lib/selfdoc)
 
 if(TARGET selfdoc)
   install(PROGRAMS $<TARGET_FILE:selfdoc> DESTINATION ${CMAKE_INSTALL_BINDIR})
-  find_program(HELP2MAN help2man)
-  if(HELP2MAN)
-    add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/selfdoc.1 ${CMAKE_BINARY_DIR}/selfdoc.1.gz
-      COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/scripts/manpage.sh $<TARGET_FILE:selfdoc>
-              ${PROJECT_VERSION} ${CMAKE_CURRENT_SOURCE_DIR}/docs/selfdoc.h2m
-              ${CMAKE_BINARY_DIR}/selfdoc.1
-      DEPENDS selfdoc ${CMAKE_CURRENT_SOURCE_DIR}/scripts/manpage.sh
-              ${CMAKE_CURRENT_SOURCE_DIR}/docs/selfdoc.h2m
-      COMMENT "Writing the manual page selfdoc.1"
-      VERBATIM)
-    add_custom_target(selfdoc_manpage ALL DEPENDS ${CMAKE_BINARY_DIR}/selfdoc.1)
-    install(FILES ${CMAKE_BINARY_DIR}/selfdoc.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  else()
-    message(STATUS "help2man not found: no manual page (scripts/install-deps.sh installs it)")
-  endif()
+  # The manual page is written by hand (docs/selfdoc.1); the build puts the version in.
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/selfdoc.1 ${CMAKE_BINARY_DIR}/selfdoc.1.gz
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/scripts/manpage.sh ${PROJECT_VERSION}
+            ${CMAKE_CURRENT_SOURCE_DIR}/docs/selfdoc.1 ${CMAKE_BINARY_DIR}/selfdoc.1
+    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/scripts/manpage.sh ${CMAKE_CURRENT_SOURCE_DIR}/docs/selfdoc.1
+    COMMENT "Writing the manual page selfdoc.1"
+    VERBATIM)
+  add_custom_target(selfdoc_manpage ALL DEPENDS ${CMAKE_BINARY_DIR}/selfdoc.1)
+  install(FILES ${CMAKE_BINARY_DIR}/selfdoc.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
 if(TARGET selfdoc_stubs)
   install(PROGRAMS ${SELFDOC_STUBS} DESTINATION ${SELFDOC_STUB_DIR})
@@ -55,7 +49,7 @@ find_program(DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1, libinih1, libssl3, libicu72, libcmark0.30.2, libre2-9")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1, libinih1, libssl3, libicu72, libcmark-gfm0.29.0.gfm.6, libcmark-gfm-extensions0.29.0.gfm.6, libre2-9")
 endif()
 # The stubs are static and need nothing; the tool's libraries are found by the scan. A document
 # prints through a CUPS server, which it reaches by IPP without any library of CUPS.

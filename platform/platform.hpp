@@ -105,6 +105,11 @@ int DisplayRows();
 // Shows the video memory: a terminal draws what changed since the last time; a display that
 // shows the memory itself does nothing more.
 void Present();
+// What the core did to rows 1 to 24 since it last drew them whole: moved them up by rows (down
+// when negative, 0 not at all; a move of 24 or more leaves none of them) and drew the rest. Good
+// for the next Present only, and only a hint: a backend that sends the changes may look at that
+// shift first, and checks it against what it shows. One that shows the memory itself ignores it.
+void HintScroll(int rows);
 
 // Waits for the next event (the mouse's reference point is taken when the wait begins).
 InputEvent WaitEvent();

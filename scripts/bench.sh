@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds an optimised tree with the benchmarks and runs them: the decoder micro-benchmark, then
-# the viewer against the pager in a pseudo-terminal, the static stub against the dynamic one, the
-# DOS program's start in DOSBox, and the authoring tool on the machine's real texts. Arguments go
-# to bench/pty_bench.py (e.g. --runs 11,
-# --dump DIR). Without the viewer and the authoring tool in the build, the pager is measured
+# the viewer against the pager in a pseudo-terminal (with the instructions of each key counted
+# by callgrind, where valgrind is installed), the static stub against the dynamic one, the DOS
+# program's start in DOSBox, and the authoring tool on the machine's real texts. Arguments go to
+# bench/pty_bench.py (e.g. --runs 11, --dump DIR). Without the viewer and the authoring tool in the build, the pager is measured
 # against itself, which checks the harness.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,6 +22,13 @@ echo "== viewer and pager in an 80 x 25 pseudo-terminal"
 args=()
 if [[ -x "$dir/selfdoc" && -x "$dir/selfdoc-viewer" ]]; then
   args+=(--selfdoc "$dir/selfdoc")
+  # The shipped stub with its symbols, which callgrind needs to find the wait for a key.
+  unstripped="$dir/stub-linux-x86_64/selfdoc-viewer.unstripped"
+  if command -v valgrind >/dev/null && [[ -e $unstripped ]]; then
+    args+=(--callgrind "$unstripped")
+  else
+    echo "(no instruction counts: valgrind is not installed, or $unstripped is missing)"
+  fi
 else
   echo "(no viewer or authoring tool in $dir: the pager against itself)"
 fi

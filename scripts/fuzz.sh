@@ -20,7 +20,7 @@ set -uo pipefail
 max_len_of() {
   case "$(basename "$1")" in
     document_fuzz | document_tool_fuzz | document_diff_fuzz) echo 20000 ;;
-    text_input_fuzz) echo 8192 ;;
+    text_input_fuzz | markdown_fuzz) echo 8192 ;;
     text_input_long_fuzz) echo 4096 ;;
     *) echo 512 ;;
   esac

@@ -6,11 +6,14 @@ set -euo pipefail
 packages=(
   g++ clang clang-format cmake ninja-build pkg-config make
   libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libinih-dev
-  cups cups-client tmux help2man file dpkg-dev python3 cups-filters less
-  libvterm-dev libicu-dev libcmark-dev libre2-dev libutf8proc-dev libssl-dev nlohmann-json3-dev
-  g++-aarch64-linux-gnu qemu-user-static dosbox valgrind
+  cups cups-client tmux file dpkg-dev python3 cups-filters less
+  libvterm-dev libicu-dev libcmark-gfm-dev libcmark-gfm-extensions-dev libre2-dev libutf8proc-dev
+  libssl-dev nlohmann-json3-dev
+  g++-aarch64-linux-gnu qemu-user-static dosbox valgrind ncurses-bin
   # The output race test: a throw-away second user (useradd) and its loop (setpriv).
   passwd util-linux
+  # The Windows stub is built with mingw-w64 and its tests run under Wine.
+  g++-mingw-w64-x86-64-win32 wine64
   # The texts scripts/real-texts.sh builds: their manual pages, documentation and licences.
   man-db groff-base base-files coreutils tar grep sed findutils bash less openssh-client dpkg gzip
 )
@@ -59,10 +62,24 @@ if [[ $(id -u) -ne 0 ]]; then
   fi
 fi
 export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -qq
+# A fresh machine often runs its own upgrades at boot and holds dpkg's lock meanwhile: apt waits
+# for it (up to SELFDOC_APT_LOCK_WAIT seconds, 10 minutes by default) instead of giving up. The
+# package lists have a lock of their own that apt-get update does not wait for: it is tried
+# again while that lock is what stops it.
+lock_wait=${SELFDOC_APT_LOCK_WAIT:-600}
+apt=(apt-get -o "DPkg::Lock::Timeout=$lock_wait")
+deadline=$((SECONDS + lock_wait))
+until update_err=$("${sudo[@]}" "${apt[@]}" update -qq 2>&1 >/dev/null); do
+  if ! grep -qi 'lock' <<<"$update_err" || ((SECONDS >= deadline)); then
+    printf '%s\n' "$update_err" >&2
+    exit 1
+  fi
+  echo "selfdoc: another program holds apt's lock (a boot-time upgrade?); waiting" >&2
+  sleep 5
+done
 if [[ ${#missing[@]} -gt 0 ]]; then
   echo "selfdoc: installing ${missing[*]}"
-  "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  "${sudo[@]}" "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}"
 fi
 if [[ $reinstall_texts -eq 1 ]] || texts_excluded; then
   echo "selfdoc: dpkg here leaves out manual pages and documentation; taking them back in" \
@@ -72,5 +89,6 @@ if [[ $reinstall_texts -eq 1 ]] || texts_excluded; then
     'path-include=/usr/share/doc/*' 'path-include=/usr/share/groff/*' \
     'path-include=/usr/share/common-licenses/*' |
     "${sudo[@]}" tee /etc/dpkg/dpkg.cfg.d/zz-selfdoc-texts >/dev/null
-  "${sudo[@]}" apt-get install -y -qq --no-install-recommends --reinstall "${text_packages[@]}"
+  "${sudo[@]}" "${apt[@]}" install -y -qq --no-install-recommends --reinstall \
+    "${text_packages[@]}"
 fi

@@ -62,6 +62,7 @@ EXCEPTIONS = {
     # are written by portable code, so they are declared with it rather than in the seam.
     ("platform/linux/terminal.cpp", "kit/screen.hpp"),
     ("platform/dos/video.cpp", "kit/screen.hpp"),
+    ("platform/windows/console.cpp", "kit/screen.hpp"),
     # The DOS screen starts with the cursor where the BIOS had it, placed on the screen as the
     # kit places every cursor (PlaceCursor).
     ("platform/dos/video.cpp", "kit/kit.hpp"),
@@ -70,6 +71,7 @@ EXCEPTIONS = {
     ("platform/linux/system.cpp", "kit/program_name.hpp"),
     ("platform/linux/system.cpp", "kit/escape.hpp"),
     ("platform/dos/system.cpp", "kit/program_name.hpp"),
+    ("platform/windows/system.cpp", "kit/program_name.hpp"),
     # The headless backend's faults on demand are hooks in the POSIX reads and writes; they are
     # declared beside their only user, platform/headless/.
     ("platform/posix/files.cpp", "platform/headless/faults.hpp"),

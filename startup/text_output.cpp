@@ -69,14 +69,30 @@ void PutNumber(int number) {
   Put(platform::IntToText(number));
 }
 
-// The section whose block ReadSectionBlock has read: decoded, written, released.
-void PutCurrentSection() {
+// Decodes the section whose block ReadSectionBlock has read, and releases the block.
+void DecodeCurrentSection() {
   decode::AllocateLineTable();
   DecodeSectionBlock();
   ReleaseSectionBlock();
-  for (int k = 1; k <= decode::LineCount; ++k)
-    PutLine(decode::Line(k));
+}
+
+// Writes the decoded lines and releases them; whether the last one is empty (or there is
+// none).
+bool PutDecodedLines() {
+  bool empty = true;
+  for (int k = 1; k <= decode::LineCount; ++k) {
+    const platform::TextView line = decode::Line(k);
+    PutLine(line);
+    empty = line.length == 0;
+  }
   decode::ReleaseLineTable();
+  return empty;
+}
+
+// The section whose block ReadSectionBlock has read: decoded, written, released.
+void PutCurrentSection() {
+  DecodeCurrentSection();
+  PutDecodedLines();
 }
 
 void PutUnderlined(platform::TextView title) {
@@ -88,6 +104,47 @@ void PutUnderlined(platform::TextView title) {
 void ReadSection(int i) {
   MakeSectionCurrent(i);
   ReadSectionBlock();
+}
+
+// Whether line is title: after blanks and a heading's # marks, the title (a run of blanks in
+// the line standing for the one blank of the title), then nothing but blanks and # marks; with
+// prefix, the title then the line's end or a blank.
+bool ShowsTitle(platform::TextView line, platform::TextView title, bool prefix) {
+  int i = 0;
+  while (i < line.length && (line[i] == ' ' || line[i] == '#'))
+    ++i;
+  int t = 0;
+  while (t < title.length && i < line.length && line[i] == title[t]) {
+    ++i;
+    while (title[t] == ' ' && i < line.length && line[i] == ' ')
+      ++i;
+    ++t;
+  }
+  if (t < title.length) return false;
+  if (prefix) return i == line.length || line[i] == ' ';
+  while (i < line.length && (line[i] == ' ' || line[i] == '#'))
+    ++i;
+  return i == line.length;
+}
+
+// Whether the decoded section shows its own title at its start, so that the text output need
+// not add it: one of its first three lines is the title (the third: a manual page's header
+// line and a blank line come before NAME). A line that only begins with it is text.
+bool SectionShowsTitle(platform::TextView title) {
+  for (int k = 1; k <= decode::LineCount && k <= 3; ++k)
+    if (ShowsTitle(decode::Line(k), title, false)) return true;
+  return false;
+}
+
+// Whether title is "BASE (N)" where the title before is BASE or "BASE (M)": a part the build
+// cut from the section before.
+bool ContinuesTitle(platform::TextView title, platform::TextView before) {
+  int base = title.length;
+  while (base > 0 && title[base - 1] != '(')
+    --base;
+  base -= 2;
+  return base > 0 && title[title.length - 1] == ')' && title[base] == ' ' &&
+         ShowsTitle(before, platform::TextView(title.chars, base), true);
 }
 
 // The author's wish of a section (its record's print setting): one that may not be printed or
@@ -180,15 +237,34 @@ void WriteDocumentText(int only_section) {
     PutCurrentSection();
     ReleaseCurrentSection();
   } else {
+    // Sections are told apart by their titles, each underlined after a blank line, unless a
+    // section shows its title itself (it begins with its heading): then a blank line parts it
+    // from the one before only where that one does not end in one. A part the build cut from
+    // the one written before ("Options (2)" after "Options") goes on with nothing between
+    // them, so that a long text written out is the text it was built from.
     bool first = true;
+    bool ended_empty = true;
+    const uint8_t* before = nullptr;  // the record of the section written last
     for (int i = 1; i <= SectionCount; ++i) {
       const uint8_t* record = SectionRecordAt(i);
-      if (!Printable(record)) continue;
-      if (!first) PutRaw("\n");
-      first = false;
-      PutUnderlined(SectionTitle(record));
+      if (!Printable(record)) {
+        before = nullptr;
+        continue;
+      }
       ReadSection(i);
-      PutCurrentSection();
+      DecodeCurrentSection();
+      const platform::TextView title = SectionTitle(record);
+      if (before != nullptr && ContinuesTitle(title, SectionTitle(before))) {
+        // Nothing between the parts.
+      } else if (!SectionShowsTitle(title)) {
+        if (!first) PutRaw("\n");
+        PutUnderlined(title);
+      } else if (!ended_empty) {
+        PutRaw("\n");
+      }
+      first = false;
+      before = record;
+      ended_empty = PutDecodedLines();
       ReleaseCurrentSection();
     }
   }
@@ -227,32 +303,38 @@ void WriteHelp() {
     }
   }
   CloseDocument();
-  PutRaw("\n");
-  PutLine("Keys in the text:");
-  PutLine("  Up, Down, j, k             one line");
-  PutLine("  PgUp, PgDn, b, Space       one page");
-  PutLine("  Home, End                  the first or last page");
-  PutLine("  F or /                     find a text (from line 1; a to z in either case)");
-  PutLine("  N                          find the next place");
-  PutLine("  G                          go to a line number");
-  PutLine("  M, P, Alt-P, Alt-D         print or save the section, where it allows that");
-  PutLine("  F1 or ?                    the help window");
-  PutLine("  Q or Esc                   leave the section");
-  PutLine("  In a prompt: Enter takes the text, Esc leaves it, Ctrl-U empties it.");
-  PutLine("Keys on the contents menu:");
-  PutLine("  Up, Down, PgUp, PgDn, Home, End, or a title's capital letter: choose");
-  PutLine("  Enter                      read the section");
-  PutLine("  Esc                        leave the document");
-  PutRaw("\n");
-  PutLine("Options:");
-  PutLine("  --text                     write the text to standard output, even on a terminal");
-  PutLine("  --section N                open section N; with --text, write only its text");
-  PutLine("  -h, --help                 show this help");
-  PutLine("  --version                  show the viewer's version and target");
-  PutRaw("\n");
-  PutLine("Exit status: 0 done; 2 a wrong option or section, or TERM not set; 12 too little");
-  PutLine("memory; 25 no terminal, or one of a type not known; 200 to 202 a damaged file;");
-  PutLine("any other the number of the system's error that stopped it.");
+  // One table of lines ("" a blank line): each call with a literal would count its length
+  // again, and the DOS program has little room.
+  static const char* const kKeysAndOptions[] = {
+      "",
+      "Keys in the text:",
+      "  Up, Down, j, k             one line",
+      "  PgUp, PgDn, b, Space       one page",
+      "  Home, End                  the first or last page",
+      "  F or /                     find a text (from line 1; a to z in either case)",
+      "  N                          find the next place",
+      "  G                          go to a line number",
+      "  M, P, Alt-P, Alt-D         print or save the section, where it allows that",
+      "  F1 or ?                    the help window",
+      "  Q or Esc                   leave the section",
+      "  In a prompt: Enter takes the text, Esc leaves it, Ctrl-U empties it.",
+      "Keys on the contents menu:",
+      "  Up, Down, PgUp, PgDn, Home, End, or a title's capital letter: choose",
+      "  Enter                      read the section",
+      "  Esc                        leave the document",
+      "",
+      "Options:",
+      "  --text                     write the text to standard output, even on a terminal",
+      "  --section N                open section N; with --text, write only its text",
+      "  -h, --help                 show this help",
+      "  --version                  show the viewer's version and target",
+      "",
+      "Exit status: 0 done; 2 a wrong option or section, or TERM not set; 12 too little",
+      "memory; 25 no terminal, or one of a type not known; 200 to 202 a damaged file;",
+      "any other the number of the system's error that stopped it.",
+  };
+  for (const char* line : kKeysAndOptions)
+    PutLine(line);
 }
 
 void WriteVersion() {

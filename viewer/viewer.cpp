@@ -12,6 +12,7 @@
 #include "kit/kit.hpp"
 #include "kit/screen.hpp"
 #include "kit/strings.hpp"
+#include "platform/platform.hpp"
 #include "viewer/find.hpp"
 #include "viewer/help.hpp"
 #include "viewer/print.hpp"
@@ -194,6 +195,9 @@ void RunPass(ViewerState& state) {
   const int status_row = state.ScreenRows;
   platform::WriteAt(1, status_row, status.fg, status.bg, StatusText(state));
   platform::WriteAt(kCounterColumn, status_row, status.fg, status.bg, PositionCounter(state));
+  // The text rows hold the page drawn last, moved by as many lines as the top moved: a terminal
+  // can move the rows it shows instead of having them written again. Not for the first page.
+  if (state.ShownTop != 0) platform::HintScroll(state.TopLine - state.ShownTop);
 
   state.HitColumn = 0;
   state.Redraw = false;

@@ -90,6 +90,9 @@ bool DisplayHasColor() {
   return color_;
 }
 
+// The screen is video memory itself: nothing is sent, so there is nothing to shorten.
+void HintScroll(int) {}
+
 int DisplayRows() {
   return platform::kRows;
 }

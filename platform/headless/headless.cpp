@@ -61,6 +61,11 @@ struct State {
   platform::TextEncoding encoding = platform::TextEncoding::kUtf8;
   std::function<void()> wait_hook;
   std::function<void()> present_hook;
+  // The core's scroll hint for the next Present, and the one the last Present had.
+  bool hint_pending = false;
+  int hint = 0;
+  bool shown_hinted = false;
+  int shown_hint = 0;
   bool running = false;
   int exit_code = 0;
   std::jmp_buf exit_jump;
@@ -144,6 +149,8 @@ void Reset() {
   s.encoding = platform::TextEncoding::kUtf8;
   s.wait_hook = nullptr;
   s.present_hook = nullptr;
+  s.hint_pending = false;
+  s.shown_hinted = false;
   platform::SetProgramName(nullptr);
   platform::posix::SetReadFaultHook(&ReadFault);
   platform::posix::SetWriteFaultHook(&WriteFault);
@@ -267,6 +274,11 @@ void SetPresentHook(std::function<void()> hook) {
   S().present_hook = std::move(hook);
 }
 
+bool PresentHint(int* rows) {
+  if (S().shown_hinted) *rows = S().shown_hint;
+  return S().shown_hinted;
+}
+
 void FailReadAt(int nth, int error) {
   S().read_fail_at = nth;
   S().read_fail_error = error;
@@ -348,11 +360,20 @@ bool DisplayHasColor() {
 bool MouseInstalled() {
   return headless::S().mouse;
 }
+void HintScroll(int rows) {
+  headless::S().hint_pending = true;
+  headless::S().hint = rows;
+}
+
 int DisplayRows() {
   return headless::S().screen_rows;
 }
 void Present() {
-  if (headless::S().present_hook) headless::S().present_hook();
+  auto& s = headless::S();
+  s.shown_hinted = s.hint_pending;
+  s.shown_hint = s.hint;
+  s.hint_pending = false;
+  if (s.present_hook) s.present_hook();
 }
 
 InputEvent WaitEvent() {

@@ -73,6 +73,8 @@ void SetWaitHook(std::function<void()> hook);
 // Called each time the program shows the screen (before every wait for a key, and at every
 // Delay): what a reader would see at that moment. Null switches it off.
 void SetPresentHook(std::function<void()> hook);
+// Whether the last Present had a scroll hint from the core, and its rows.
+bool PresentHint(int* rows);
 
 // File faults: the nth ReadBlock from now on fails with errno (1 = the next one); 0 switches it
 // off.

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 
 #include "platform/linux/colors.hpp"
 #include "platform/linux/terminfo.hpp"
@@ -29,6 +30,36 @@ constexpr int kEraseCost = 3;
 // Added to what a scroll costs, so that it is taken only where it saves more than the estimate
 // of the rows can be off by.
 constexpr int kScrollMargin = 2;
+
+// The longest a capability may expand to for its use, beyond which it is taken as absent: a
+// cursor move goes through a buffer of 64 bytes, a colour or attribute change through the
+// combined sequence of SetLook. The strings come from files anyone can write.
+constexpr size_t kMoveMax = 63;
+constexpr size_t kLookMax = 32;
+constexpr size_t kAnyLength = SIZE_MAX - 1;
+
+// The longest expansion of capability with a from a_low to a_high and b from b_low to b_high;
+// SIZE_MAX when one of them fails. A plain string is longest for the largest parameters; any
+// other is expanded for each of them.
+size_t LongestExpansion(const char* capability, int a_low, int a_high, int b_low, int b_high) {
+  ParamString plain;
+  if (plain.Compile(capability)) return plain.Length(a_high, b_high);
+  size_t longest = 0;
+  for (int a = a_low; a <= a_high; ++a) {
+    for (int b = b_low; b <= b_high; ++b) {
+      const char* text = TerminfoExpand(capability, a, b);
+      if (text == nullptr) return SIZE_MAX;
+      const size_t n = std::strlen(text);
+      if (n > longest) longest = n;
+    }
+  }
+  return longest;
+}
+
+// Whether every expansion of capability for those parameters is at most max bytes long.
+bool Fits(const char* capability, int a_low, int a_high, int b_low, int b_high, size_t max) {
+  return capability != nullptr && LongestExpansion(capability, a_low, a_high, b_low, b_high) <= max;
+}
 
 // Whether the interpreter keeps anything from one expansion to the next (its variables).
 bool Repeatable(const char* capability) {
@@ -57,10 +88,14 @@ const char* SgrParams(const char* text, size_t* length, size_t* head) {
   return text + at;
 }
 
-// Collects attribute changes and writes the plain ones as one sequence.
+// Collects attribute changes and writes the plain ones as one sequence: sgr0, bold, reverse and
+// the two colours, each at most kLookMax bytes.
 class SgrBuilder {
  public:
+  static constexpr size_t kCapacity = 2 * 5 * (kLookMax + 1) + 3;
+
   void Add(const char* text, bool keep_head) {
+    if (text == nullptr) return;
     size_t length = 0;
     size_t head = 0;
     const char* params = SgrParams(text, &length, &head);
@@ -97,9 +132,9 @@ class SgrBuilder {
     std::memcpy(raw_ + raw_length_, text, length);
     raw_length_ += length;
   }
-  char raw_[128];
+  char raw_[5 * kLookMax];
   size_t raw_length_ = 0;
-  char params_[64];
+  char params_[5 * (kLookMax + 1)];
   size_t params_length_ = 0;
 };
 
@@ -134,9 +169,10 @@ TerminalStrings ReadTerminalStrings() {
   return t;
 }
 
-void ScreenWriter::Setup(const TerminalStrings& strings, const char* const glyphs[256], Sink sink) {
+bool ScreenWriter::Setup(const TerminalStrings& strings, const char* const glyphs[256], Sink sink) {
   s_ = strings;
   sink_ = sink;
+  const bool addressable = DropUnusable();
   const char* parameterised[] = {s_.cup, s_.cuf, s_.csr,   s_.indn,
                                  s_.rin, s_.ech, s_.setaf, s_.setab};
   for (size_t i = 0; i < sizeof expansions_ / sizeof expansions_[0]; ++i) {
@@ -163,6 +199,32 @@ void ScreenWriter::Setup(const TerminalStrings& strings, const char* const glyph
     step_bytes_[shift + kRows - 1] = shift == 0 ? 0 : CountStepBytes(shift);
   csr_length_ = s_.csr != nullptr ? std::strlen(s_.csr) : 0;
   Forget();
+  return addressable;
+}
+
+// Each capability is tried with every parameter the writer gives it; one whose expansion fails,
+// or is too long for its use, is dropped, and the writer does without it as on a terminal that
+// lacks it. Returns false when the cursor address is unusable.
+bool ScreenWriter::DropUnusable() {
+  auto drop_unless = [](const char*& capability, bool usable) {
+    if (!usable) capability = nullptr;
+  };
+  drop_unless(s_.cuf, Fits(s_.cuf, 1, kColumns - 1, 0, 0, kMoveMax));
+  drop_unless(s_.csr, Fits(s_.csr, 0, 0, kTextRows - 1, kRows - 1, kAnyLength));
+  drop_unless(s_.indn, Fits(s_.indn, 1, kTextRows, 0, 0, kAnyLength));
+  drop_unless(s_.rin, Fits(s_.rin, 1, kTextRows, 0, 0, kAnyLength));
+  drop_unless(s_.ech, Fits(s_.ech, 1, kColumns, 0, 0, kAnyLength));
+  for (const char** plain : {&s_.sgr0, &s_.bold, &s_.rev})
+    drop_unless(*plain, *plain != nullptr && std::strlen(*plain) <= kLookMax);
+  // The PC's 16 colours are all the writer sets.
+  if (!Fits(s_.setaf, 0, 15, 0, 0, kLookMax) || !Fits(s_.setab, 0, 15, 0, 0, kLookMax)) {
+    s_.setaf = nullptr;
+    s_.setab = nullptr;
+    s_.colors = 0;
+  }
+  const bool addressable = Fits(s_.cup, 0, kRows - 1, 0, kColumns - 1, kMoveMax);
+  drop_unless(s_.cup, addressable);
+  return addressable;
 }
 
 void ScreenWriter::SetSize(int rows, int columns) {
@@ -305,13 +367,19 @@ size_t ScreenWriter::MoveCost(int row, int column, char* out) const {
   return best;
 }
 
-void ScreenWriter::MoveTo(int row, int column) {
-  if (cursor_row_ == row && cursor_column_ == column) return;
+bool ScreenWriter::MoveTo(int row, int column) {
+  if (cursor_row_ == row && cursor_column_ == column) return true;
   char move[64];
   const size_t n = MoveCost(row, column, move);
+  if (n == 0) {
+    // No way there (a cursor address that failed to expand): the cursor stays where it is, and
+    // the terminal does not learn the cell.
+    return false;
+  }
   Put(move, n);
   cursor_row_ = row;
   cursor_column_ = column;
+  return true;
 }
 
 void ScreenWriter::SetLook(uint8_t attr) {
@@ -330,7 +398,7 @@ void ScreenWriter::SetLook(uint8_t attr) {
   if (reset && want.reverse && s_.rev != nullptr) sgr.Add(s_.rev, true);
   if (want.fg >= 0 && (reset || look_.fg != want.fg)) sgr.Add(Expand(s_.setaf, want.fg), true);
   if (want.bg >= 0 && (reset || look_.bg != want.bg)) sgr.Add(Expand(s_.setab, want.bg), true);
-  char text[192];
+  char text[SgrBuilder::kCapacity];
   Put(text, sgr.Finish(text, sizeof text));
   look_.valid = true;
   look_attr_ = attr;
@@ -341,7 +409,7 @@ void ScreenWriter::SetLook(uint8_t attr) {
 }
 
 void ScreenWriter::WriteCell(int row, int column, const Cell& cell) {
-  MoveTo(row, column);
+  if (!MoveTo(row, column)) return;
   SetLook(cell.attr);
   const char* glyph = looks_[cell.attr].hidden ? " " : glyph_[cell.ch];
   const size_t length = looks_[cell.attr].hidden ? 1 : glyph_length_[cell.ch];
@@ -350,7 +418,7 @@ void ScreenWriter::WriteCell(int row, int column, const Cell& cell) {
   for (size_t i = 0; i < length; ++i)
     out_[out_length_ + i] = glyph[i];
   out_length_ += length;
-  shown_[row - 1][column - 1] = Shown{cell.ch, cell.attr};
+  Note(row - 1, column - 1, cell.ch, cell.attr);
   // At the last column the terminal decides where the cursor is.
   cursor_column_ = column < columns_ ? column + 1 : 0;
   if (cursor_column_ == 0 && s_.auto_margins && !s_.eats_newline) cursor_row_ = 0;
@@ -376,12 +444,18 @@ void ScreenWriter::WriteRow(int row, const Cell* cells) {
     if (erase == nullptr) erase = Expand(s_.ech, kColumns - blanks);
   }
   bool erase_needed = false;
+  // Kept: the moves below may use the expansion buffer. An erase used is shorter than the cells.
+  char erase_text[kColumns];
+  size_t erase_length = 0;
   if (erase != nullptr) {
     for (int c = blanks; c < end; ++c)
       erase_needed |= !Same(cells[c], shown[c]);
-    if (!erase_needed || static_cast<int>(std::strlen(erase)) >= end - blanks) {
+    erase_length = std::strlen(erase);
+    if (!erase_needed || static_cast<int>(erase_length) >= end - blanks) {
       erase = nullptr;
       erase_needed = false;
+    } else {
+      std::memcpy(erase_text, erase, erase_length);
     }
   }
   const int last = erase != nullptr ? blanks : end;
@@ -392,13 +466,11 @@ void ScreenWriter::WriteRow(int row, const Cell* cells) {
   }
   if (erase != nullptr) {
     RewriteGap(row, cells, blanks);
-    MoveTo(row, blanks + 1);
+    if (!MoveTo(row, blanks + 1)) return;
     SetLook(cells[blanks].attr);
-    // Expanded again: a move above may have used the expansion buffer.
-    if (erase != s_.el) erase = Expand(s_.ech, kColumns - blanks);
-    Put(erase);
+    Put(erase_text, erase_length);
     for (int c = blanks; c < kColumns; ++c)
-      shown[c] = Shown{' ', cells[c].attr};
+      Note(row - 1, c, ' ', cells[c].attr);
   }
 }
 
@@ -514,7 +586,7 @@ struct ScreenWriter::ScrollChoice {
 // not compared again.
 uint32_t ScreenWriter::TryScroll(const Cell* cells) {
   const ScrollChoice choice = ChooseScroll(cells);
-  if (choice.shift != 0) ApplyScroll(choice.shift, IncomingAttr(cells));
+  if (choice.shift != 0 && !ApplyScroll(choice.shift, IncomingAttr(cells))) return 0;
   return choice.settled;
 }
 
@@ -523,7 +595,9 @@ uint32_t ScreenWriter::TryScroll(const Cell* cells) {
 ScreenWriter::ScrollChoice ScreenWriter::ChooseScroll(const Cell* cells) const {
   if (s_.csr == nullptr || s_.cup == nullptr || rows_ < kRows) return ScrollChoice{};
   ScrollRows rows;
-  CompareRows(cells, &rows);
+  ScrollChoice hinted;
+  if (hint_ != kNoHint && ChooseHinted(cells, &rows, &hinted)) return hinted;
+  CompareRows(cells, &rows, true);
   // Among equal costs the first way in the order "no shift, then -24 to 24" is taken. They are
   // weighed in another order, so that most are given up after a row or two: first the shifts
   // that keep a part of the rows, then no shift, and last the shifts of all rows.
@@ -536,7 +610,37 @@ ScreenWriter::ScrollChoice ScreenWriter::ChooseScroll(const Cell* cells) const {
   return best;
 }
 
-void ScreenWriter::CompareRows(const Cell* cells, ScrollRows* rows) const {
+// The way the hint gives, where it fits: the shift the caller made, with no shift and the shifts
+// of all rows (the rows that come in may cost less on blanks), weighed in the order of
+// ChooseScroll. Other shifts keep rows only where the text repeats itself, and are not weighed.
+// The hint fits when every row it keeps is on the terminal where the shift puts it; false
+// otherwise, and then every shift is weighed.
+bool ScreenWriter::ChooseHinted(const Cell* cells, ScrollRows* rows, ScrollChoice* choice) const {
+  int shift = hint_;
+  if (shift > kTextRows) shift = kTextRows;
+  if (shift < -kTextRows) shift = -kTextRows;
+  CompareRows(cells, rows, false);
+  ScrollChoice best;
+  const bool part = shift != 0 && shift != kTextRows && shift != -kTextRows;
+  if (part) {
+    rows->lead_at_shift[shift + kTextRows - 1] = true;
+    WeighScroll(cells, shift, rows, &best);
+    // The rows the shift keeps: bits first - 1 to last - 1.
+    const int first = shift < 0 ? 1 - shift : 1;
+    const int last = shift > 0 ? kTextRows - shift : kTextRows;
+    const uint32_t kept = ((uint32_t{1} << (last - first + 1)) - 1) << (first - 1);
+    if (best.shift != shift || (best.settled & kept) != kept) return false;
+  }
+  WeighScroll(cells, 0, rows, &best);
+  WeighScroll(cells, -kTextRows, rows, &best);
+  WeighScroll(cells, kTextRows, rows, &best);
+  *choice = best;
+  return true;
+}
+
+// The first cells of every row, for the quick tests; with every_shift, which shifts put some
+// row's first cells where they are now.
+void ScreenWriter::CompareRows(const Cell* cells, ScrollRows* rows, bool every_shift) const {
   for (int r = 0; r < kTextRows; ++r) {
     uint64_t lead = 0;
     uint64_t shown_lead = 0;
@@ -555,7 +659,7 @@ void ScreenWriter::CompareRows(const Cell* cells, ScrollRows* rows) const {
   }
   for (bool& at : rows->lead_at_shift)
     at = false;
-  for (int r = 0; r < kTextRows; ++r)
+  for (int r = 0; every_shift && r < kTextRows; ++r)
     for (int from = 0; from < kTextRows; ++from)
       if (rows->shown_known[from] && rows->lead[r] == rows->shown_lead[from])
         rows->lead_at_shift[from - r + kTextRows - 1] = true;
@@ -607,12 +711,24 @@ bool ScreenWriter::RowsMoved(const Cell* cells, int shift, const ScrollRows& row
 }
 
 // Whether text row r of the cells is what the terminal shows at row from.
+// The cells behind the first are compared eight bytes at a time with the copy of the shown row
+// in their own layout, which holds only where no cell of the row is unknown.
 bool ScreenWriter::RowShows(const Cell* cells, int r, int from, const ScrollRows& rows) const {
   if (!rows.shown_known[from - 1] || rows.lead[r - 1] != rows.shown_lead[from - 1]) return false;
-  const Cell* row = cells + (r - 1) * kColumns;
-  for (int i = ScrollRows::kLead; i < kColumns; ++i)
-    if (!Same(row[i], shown_[from - 1][i])) return false;
-  return true;
+  if (unknown_[from - 1] != 0) return false;
+  static_assert(sizeof(Cell) == 2 && ScrollRows::kLead * sizeof(Cell) == sizeof(uint64_t) &&
+                kColumns * sizeof(Cell) % sizeof(uint64_t) == 0);
+  const unsigned char* row = reinterpret_cast<const unsigned char*>(cells + (r - 1) * kColumns);
+  const unsigned char* shown = reinterpret_cast<const unsigned char*>(shown_cells_[from - 1]);
+  uint64_t differ = 0;
+  for (size_t at = sizeof(uint64_t); at < kColumns * sizeof(Cell); at += sizeof(uint64_t)) {
+    uint64_t a;
+    uint64_t b;
+    std::memcpy(&a, row + at, sizeof a);
+    std::memcpy(&b, shown + at, sizeof b);
+    differ |= a ^ b;
+  }
+  return differ == 0;
 }
 
 // The estimated bytes of scrolling by shift (0: not at all) and then writing what still differs,
@@ -644,7 +760,7 @@ int ScreenWriter::ShiftedRowCost(const Cell* cells, int r, int from, ScrollRows*
 
 // The scroll itself, from the region's bottom row up or its top row down, and what the terminal
 // shows afterwards.
-void ScreenWriter::ApplyScroll(int shift, uint8_t blank_attr) {
+bool ScreenWriter::ApplyScroll(int shift, uint8_t blank_attr) {
   const int k = shift > 0 ? shift : -shift;
   const char* step = shift > 0 ? s_.ind : s_.ri;
   const char* many = shift > 0 ? s_.indn : s_.rin;
@@ -652,24 +768,31 @@ void ScreenWriter::ApplyScroll(int shift, uint8_t blank_attr) {
   MoveTo(shift > 0 ? kTextRows : 1, 1);
   if (s_.bce) SetLook(blank_attr);
   const size_t one_by_one = step != nullptr ? std::strlen(step) * static_cast<size_t>(k) : SIZE_MAX;
-  if (many != nullptr && std::strlen(Expand(many, k)) < one_by_one) {
-    Put(Expand(many, k));
-  } else {
+  const char* by_many = many != nullptr ? Expand(many, k) : nullptr;
+  const size_t many_length = by_many != nullptr ? std::strlen(by_many) : SIZE_MAX;
+  if (many_length < one_by_one) {
+    Put(by_many, many_length);
+  } else if (step != nullptr) {
     for (int i = 0; i < k; ++i)
       Put(step);
-  }
-  const Shown fresh = s_.bce ? Shown{' ', blank_attr} : Shown{};
-  if (shift > 0) {
-    std::memmove(shown_[0], shown_[k], sizeof(Shown) * kColumns * (kTextRows - k));
-    for (int r = kTextRows - k; r < kTextRows; ++r)
-      for (Shown& s : shown_[r])
-        s = fresh;
   } else {
-    std::memmove(shown_[k], shown_[0], sizeof(Shown) * kColumns * (kTextRows - k));
-    for (int r = 0; r < k; ++r)
-      for (Shown& s : shown_[r])
-        s = fresh;
+    // Neither way expands after all: nothing moved, and the rows are compared as they stand.
+    return false;
   }
+  const int to = shift > 0 ? 0 : k;
+  const int from = shift > 0 ? k : 0;
+  std::memmove(shown_[to], shown_[from], sizeof(Shown) * kColumns * (kTextRows - k));
+  std::memmove(shown_cells_[to], shown_cells_[from], sizeof(Cell) * kColumns * (kTextRows - k));
+  std::memmove(unknown_ + to, unknown_ + from, sizeof unknown_[0] * (kTextRows - k));
+  // The rows that came in: the first made, the others copied from it.
+  const int fresh_from = shift > 0 ? kTextRows - k : 0;
+  ForgetRow(fresh_from, s_.bce ? &blank_attr : nullptr);
+  for (int r = fresh_from + 1; r < fresh_from + k; ++r) {
+    std::memcpy(shown_[r], shown_[fresh_from], sizeof shown_[r]);
+    std::memcpy(shown_cells_[r], shown_cells_[fresh_from], sizeof shown_cells_[r]);
+    unknown_[r] = unknown_[fresh_from];
+  }
+  return true;
 }
 
 void ScreenWriter::Clear() {
@@ -680,9 +803,22 @@ void ScreenWriter::Clear() {
     cursor_row_ = 1;
     cursor_column_ = 1;
   }
-  for (auto& row : shown_)
-    for (Shown& s : row)
-      s = Shown{};
+  ForgetRow(0, nullptr);
+  for (int r = 1; r < kRows; ++r) {
+    std::memcpy(shown_[r], shown_[0], sizeof shown_[r]);
+    std::memcpy(shown_cells_[r], shown_cells_[0], sizeof shown_cells_[r]);
+    unknown_[r] = unknown_[0];
+  }
+}
+
+// Row r (from 0) shows blanks in attr, or nothing known when attr is null.
+void ScreenWriter::ForgetRow(int r, const uint8_t* attr) {
+  const Shown blank = attr != nullptr ? Shown{' ', *attr} : Shown{};
+  for (int c = 0; c < kColumns; ++c) {
+    shown_[r][c] = blank;
+    shown_cells_[r][c] = Cell{' ', attr != nullptr ? *attr : uint8_t{0}};
+  }
+  unknown_[r] = attr != nullptr ? 0 : kColumns;
 }
 
 void ScreenWriter::ShowCursor(bool visible) {
@@ -707,6 +843,7 @@ void ScreenWriter::Present(const Cell* cells, int cursor_column, int cursor_row)
     known_ = true;
   }
   const uint32_t settled = first ? 0 : TryScroll(cells);
+  hint_ = kNoHint;
   const bool visible = cursor_row != 0;
   if (!visible) ShowCursor(false);
   // A terminal of 24 rows shows a screen laid out for them; the 25th row is not shown.
@@ -731,7 +868,9 @@ void ScreenWriter::Notice(const char* const notice[], int count) {
     int left = (columns_ - length) / 2;
     if (left < 0) left = 0;
     if (top + i < 0 || top + i >= rows_) continue;
-    Put(Expand(s_.cup, top + i, left));
+    const char* address = Expand(s_.cup, top + i, left);
+    if (address == nullptr) continue;
+    Put(address);
     Put(notice[i], static_cast<size_t>(length < columns_ - left ? length : columns_ - left));
   }
   ShowCursor(false);

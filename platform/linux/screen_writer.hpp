@@ -6,6 +6,7 @@
 // that has a cursor address; whatever else is missing is done by writing the cells.
 #pragma once
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 
@@ -51,11 +52,22 @@ class ScreenWriter {
  public:
   using Sink = void (*)(const char* bytes, size_t length);
 
-  // glyphs[b] is the UTF-8 text shown for code page 437 byte b, one cell wide.
-  void Setup(const TerminalStrings& strings, const char* const glyphs[256], Sink sink);
+  // glyphs[b] is the UTF-8 text shown for code page 437 byte b, one cell wide. A capability
+  // whose expansion fails or is too long for its use is taken as absent. False when the cursor
+  // address is (the terminal cannot be drawn on).
+  bool Setup(const TerminalStrings& strings, const char* const glyphs[256], Sink sink);
+  // The colours the writer sets: 0 where the terminal has none it can use.
+  int colors() const { return s_.colors; }
   void SetSize(int rows, int columns);
   // The terminal may show anything (after a resize or a stop): the next update clears it.
   void Forget();
+
+  // The text rows of the next Present's cells are those of the last one moved up by rows (down
+  // when negative, 0 not at all), as far as the caller knows; kNoHint when it knows nothing.
+  // The shift is tried first and checked against what the terminal shows; the search of every
+  // shift is made only where it does not fit.
+  static constexpr int kNoHint = INT_MIN;
+  void HintScroll(int rows) { hint_ = rows; }
 
   // Brings the terminal to these cells (row-major, kRows x kColumns) with the cursor at
   // (column, row), or hidden when row is 0.
@@ -99,6 +111,7 @@ class ScreenWriter {
   static constexpr int kIndn = 3;
   static constexpr int kRin = 4;
 
+  bool DropUnusable();
   const char* Expand(const char* capability, int a, int b = 0) const;
   size_t ExpandedLength(int which, int a, int b, char* keep) const;
 
@@ -106,7 +119,7 @@ class ScreenWriter {
   void Put(const char* text);
   void Flush();
   size_t MoveCost(int row, int column, char* out) const;
-  void MoveTo(int row, int column);
+  bool MoveTo(int row, int column);
   void SetLook(uint8_t attr);
   void WriteCell(int row, int column, const Cell& cell);
   void WriteRow(int row, const Cell* cells);
@@ -116,7 +129,8 @@ class ScreenWriter {
   struct ScrollChoice;
   uint32_t TryScroll(const Cell* cells);
   ScrollChoice ChooseScroll(const Cell* cells) const;
-  void CompareRows(const Cell* cells, ScrollRows* rows) const;
+  bool ChooseHinted(const Cell* cells, ScrollRows* rows, ScrollChoice* choice) const;
+  void CompareRows(const Cell* cells, ScrollRows* rows, bool every_shift) const;
   void WeighScroll(const Cell* cells, int shift, ScrollRows* rows, ScrollChoice* best) const;
   size_t StepBytes(int shift) const { return step_bytes_[shift + kRows - 1]; }
   size_t CountStepBytes(int shift) const;
@@ -125,7 +139,7 @@ class ScreenWriter {
   int ScrollCost(const Cell* cells, int shift, ScrollRows* rows, int cost, int limit,
                  uint32_t* settled) const;
   int ShiftedRowCost(const Cell* cells, int r, int from, ScrollRows* rows, bool* shows) const;
-  void ApplyScroll(int shift, uint8_t blank_attr);
+  bool ApplyScroll(int shift, uint8_t blank_attr);
   int RowCost(const Cell* cells, const Shown* shown) const;
   void RewriteGap(int row, const Cell* cells, int column);
   bool CanErase() const;
@@ -134,6 +148,14 @@ class ScreenWriter {
   bool Same(const Cell& cell, const Shown& shown) const {
     return shown.attr == cell.attr && shown.ch == cell.ch;
   }
+  // What the terminal shows at row r, column c (from 0) is now ch in attr.
+  void Note(int r, int c, uint8_t ch, uint8_t attr) {
+    Shown& shown = shown_[r][c];
+    if (shown.attr == kUnknownAttr) --unknown_[r];
+    shown = Shown{ch, attr};
+    shown_cells_[r][c] = Cell{ch, attr};
+  }
+  void ForgetRow(int r, const uint8_t* attr);
 
   TerminalStrings s_;
   Sink sink_ = nullptr;
@@ -151,6 +173,10 @@ class ScreenWriter {
   size_t step_bytes_[2 * kRows - 1] = {};
   size_t csr_length_ = 0;
   Shown shown_[kRows][kColumns];
+  // The same in the cells' own layout, for comparing a whole row at once; the cells of a row that
+  // are not known are counted, and the copy of that row holds only where there are none.
+  Cell shown_cells_[kRows][kColumns];
+  uint8_t unknown_[kRows] = {};
   int cursor_row_ = 0;     // 0: not known
   int cursor_column_ = 0;  // 0: not known (after the last column, or a move the terminal decides)
   Look look_;
@@ -158,6 +184,7 @@ class ScreenWriter {
   Region region_ = Region::kUnknown;
   bool region_changed_ = false;
   int cursor_visible_ = -1;  // -1: not known
+  int hint_ = kNoHint;
   char out_[32 * 1024];
   size_t out_length_ = 0;
 };

@@ -279,16 +279,16 @@ const char* Capability(const char* name, const char* fallback) {
   return value != nullptr ? value : fallback;
 }
 
+// A part that does not expand, or does not fit, is left out; the others are still written.
 void PrepareEmergencyReset() {
   emergency_length_ = 0;
-  char region[64] = "";
-  if (const char* csr = Capability("csr", nullptr))
-    std::snprintf(region, sizeof region, "%s", TerminfoExpand(csr, 0, session_.rows - 1));
-  const char* parts[] = {kMouseOff, region, Capability("sgr0", "\x1b[0m"),
+  const char* csr = Capability("csr", nullptr);
+  const char* region = csr != nullptr ? TerminfoExpand(csr, 0, session_.rows - 1) : nullptr;
+  const char* parts[] = {kMouseOff, region != nullptr ? region : "", Capability("sgr0", "\x1b[0m"),
                          Capability("cnorm", "\x1b[?25h"), Capability("rmcup", "")};
   for (const char* part : parts) {
     size_t n = std::strlen(part);
-    if (emergency_length_ + n > sizeof emergency_reset_) break;
+    if (emergency_length_ + n > sizeof emergency_reset_) continue;
     std::memcpy(emergency_reset_ + emergency_length_, part, n);
     emergency_length_ += n;
   }
@@ -520,9 +520,14 @@ uint8_t StartScreen() {
     FailProgram(errno, "standard input", nullptr);
   terminal::InstallHandlers();
   terminal::LoadDescription();
-  // A terminal without cursor addressing (TERM=dumb) would get a screen of garbage: it is
-  // refused before anything is sent to it.
-  if (terminal::TerminfoString("cup") == nullptr) {
+  // A terminal without a cursor address that works (TERM=dumb, or a description whose cup does
+  // not expand) would get a screen of garbage: it is refused before anything is sent to it.
+  const terminal::TerminalStrings strings = terminal::ReadTerminalStrings();
+  terminal::PrepareGlyphs();
+  const char* glyphs[256];
+  for (int b = 0; b < 256; ++b)
+    glyphs[b] = session_.glyph[b];
+  if (!session_.writer.Setup(strings, glyphs, terminal::WriteAll)) {
     static char what[80];
     const char* term = std::getenv("TERM");
     std::snprintf(what, sizeof what, "TERM=%.60s", term ? term : "");
@@ -541,16 +546,10 @@ uint8_t StartScreen() {
   session_.program.c_cc[VTIME] = 0;
   session_.program.c_oflag &= ~static_cast<tcflag_t>(ONLCR | OCRNL | ONLRET);
 
-  const terminal::TerminalStrings strings = terminal::ReadTerminalStrings();
-  session_.colors = strings.colors;
+  session_.colors = session_.writer.colors();
   session_.smcup = terminal::Capability("smcup", nullptr);
   session_.rmcup = terminal::Capability("rmcup", nullptr);
   session_.mouse = terminal::MouseCapable();
-  terminal::PrepareGlyphs();
-  const char* glyphs[256];
-  for (int b = 0; b < 256; ++b)
-    glyphs[b] = session_.glyph[b];
-  session_.writer.Setup(strings, glyphs, terminal::WriteAll);
   const int rows = terminal::TerminfoNumber("lines");
   const int columns = terminal::TerminfoNumber("cols");
   if (rows > 0) session_.rows = rows;
@@ -582,10 +581,18 @@ int DisplayRows() {
   return session_.layout_rows;
 }
 
+void HintScroll(int rows) {
+  session_.writer.HintScroll(rows);
+}
+
 void Present() {
-  if (!session_.active) return;
+  if (!session_.active) {
+    session_.writer.HintScroll(terminal::ScreenWriter::kNoHint);
+    return;
+  }
   // A screen laid out for 25 rows cannot be shown on 24 until the core has laid it out again.
   if (session_.rows < session_.layout_rows || session_.columns < kColumns) {
+    session_.writer.HintScroll(terminal::ScreenWriter::kNoHint);
     if (!session_.too_small || session_.repaint) terminal::DrawSizeNotice();
     session_.too_small = true;
     session_.repaint = false;
@@ -596,8 +603,11 @@ void Present() {
                             cursor.row != session_.shown_cursor.row ||
                             cursor.shape != session_.shown_cursor.shape;
   if (!session_.repaint && !session_.too_small && !cursor_moved &&
-      ScreenGeneration() == session_.shown_generation)
+      ScreenGeneration() == session_.shown_generation) {
+    // Nothing to show: a hint for this moment would be wrong for the next.
+    session_.writer.HintScroll(terminal::ScreenWriter::kNoHint);
     return;
+  }
   // The terminal may show anything after a resize or a stop: draw all of it afresh.
   if (session_.repaint || session_.too_small) session_.writer.Forget();
   const bool hidden = cursor.shape == CursorShape::kHidden || !OnScreen(cursor.column, cursor.row);

@@ -228,9 +228,11 @@ bool ParseEntry(size_t size) {
   return true;
 }
 
-// Reads the file at path when it is a compiled entry; false otherwise.
+// Reads the file at path when it is a compiled entry; false otherwise. Only a plain file is read:
+// the open does not wait (a named pipe put there would hold the viewer before it starts), and
+// what was opened is checked on its descriptor, not on the name.
 bool ReadEntry(const char* path) {
-  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return false;
   struct stat info {};
   bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 &&

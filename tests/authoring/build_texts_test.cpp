@@ -70,7 +70,7 @@ TEST_F(BuildTextsTest, ReplacedCharactersAreSummedUpInOneLine) {
   EXPECT_NE(b.err.find(": 4 characters replaced by the closest code page 437 form: 1:3 U+2019 "
                        "RIGHT SINGLE QUOTATION MARK (\xE2\x80\x99) as \"'\", 2:1 U+2014 EM DASH "
                        "(\xE2\x80\x94) as \"-\", 3:1 U+2026 HORIZONTAL ELLIPSIS (\xE2\x80\xA6) as "
-                       "\"...\", and 1 more (--strict lists them all and refuses)\n"),
+                       "\"...\", and 1 more (--strict refuses and lists the first 50)\n"),
             std::string::npos)
       << b.err;
   EXPECT_EQ(b.first, std::vector<std::string>{"it's"});

@@ -295,13 +295,17 @@ TEST_F(SelfdocTest, ReplacedCharactersAreShownEscaped) {
   for (const ReplacedCase& c : cases) {
     SCOPED_TRACE(c.name);
     WriteFile(bad, "a" + c.character + "b\n");
-    Result summary = Build({"-o", dir_ / "doc", bad});
+    // A NUL byte makes the text look like a binary file, which --binary builds all the same.
+    std::vector<std::string> args = {"-o", dir_ / "doc", bad};
+    if (c.character[0] == 0) args.insert(args.begin(), "--binary");
+    Result summary = Build(args);
     EXPECT_EQ(summary.code, 0) << summary.err;
-    EXPECT_EQ(summary.err, "selfdoc: " + bad +
-                               ": 1 character replaced by the closest code page 437 form: 1:2 " +
-                               c.described + " as \"?\" (--strict lists them all and refuses)\n");
+    EXPECT_EQ(summary.err,
+              "selfdoc: " + bad + ": 1 character replaced by the closest code page 437 form: 1:2 " +
+                  c.described + " as \"?\" (--strict refuses and lists the first 50)\n");
     EXPECT_FALSE(HoldsTerminalCommands(summary.err));
-    Result strict = Build({"-o", dir_ / "doc", "--strict", bad});
+    args.insert(args.begin(), "--strict");
+    Result strict = Build(args);
     EXPECT_EQ(strict.code, authoring::kExitError);
     EXPECT_EQ(strict.err, "selfdoc: " + bad +
                               ": 1 character has no place in code page 437 (--strict refuses to "
@@ -487,7 +491,8 @@ TEST_F(SelfdocTest, TargetsAndTheirStubs) {
   EXPECT_NE(x86.err.find("no viewer stub for linux-x86_64"), std::string::npos) << x86.err;
   Result bad = Run({"build", "--target", "dos9", "-o", dir_ / "x", text}, tool);
   EXPECT_EQ(bad.code, authoring::kExitError);
-  EXPECT_NE(bad.err.find("--target: 'dos9' is not a target (linux-x86_64, linux-aarch64, dos)"),
+  EXPECT_NE(bad.err.find("--target: 'dos9' is not a target (linux-x86_64, linux-aarch64, dos, "
+                         "windows-x86_64, pc)"),
             std::string::npos)
       << bad.err;
 }
@@ -509,6 +514,8 @@ struct DamageCase {
   // The header and every record lie inside the file: inspect shows them (exit 0) and extract
   // still gives section 2, whose block is untouched.
   bool readable;
+  // What verify says instead, where it reports the damage apart from the structure.
+  const char* verify_says = nullptr;
 };
 
 TEST_F(SelfdocTest, VerifyGoodAndDamagedFiles) {
@@ -526,9 +533,11 @@ TEST_F(SelfdocTest, VerifyGoodAndDamagedFiles) {
   constexpr size_t kTable = 1000 + format::kHeaderTablePosition;
   const size_t table = format::U32At(original.data() + kTable);
   const DamageCase cases[] = {
-      {"a changed trailer", [&](auto* f) { (*f)[n - 1] ^= 1; }, "checksum does not hold", true},
+      {"a changed trailer", [&](auto* f) { (*f)[n - 1] ^= 1; }, "checksum does not hold", true,
+       ": structure: sound ("},
       {"a changed summed byte",  // section 2's StatusColors, in the table after the blocks
-       [&](auto* f) { (*f)[n - 6] ^= 1; }, "checksum does not hold", true},
+       [&](auto* f) { (*f)[n - 6] ^= 1; }, "checksum does not hold", true,
+       ": checksum: does not match ("},
       {"the file cut short", [&](auto* f) { f->resize(n - 20); }, "runs past the end", false},
       {"SectionCount 0", [&](auto* f) { (*f)[kCount] = 0; }, "SectionCount is 0", false},
       {"SectionCount 251", [&](auto* f) { (*f)[kCount] = 251; }, "at most 250", false},
@@ -549,7 +558,8 @@ TEST_F(SelfdocTest, VerifyGoodAndDamagedFiles) {
     WriteFile(dir_ / "bad", std::string(f.begin(), f.end()));
     Result r = Run({"verify", dir_ / "bad"}, dir_ / "selfdoc");
     EXPECT_EQ(r.code, authoring::kExitError);
-    EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(c.verify_says != nullptr ? c.verify_says : c.says), std::string::npos)
+        << r.out;
     EXPECT_NE(r.out.find(": not sound\n"), std::string::npos) << r.out;
     // inspect lists the same problem; extract refuses the file with it, and --force writes what
     // can be read of a file that can be read.

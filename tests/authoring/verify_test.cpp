@@ -104,8 +104,13 @@ TEST_F(VerifyTest, AChangedStubByte) {
 TEST_F(VerifyTest, AChangedTextByte) {
   Report end = Verify(Damaged(doc_.size() - 100));
   EXPECT_EQ(end.code, authoring::kExitError) << end.out;
-  EXPECT_TRUE(Has(end, ": checksum: does not hold")) << end.out;
+  // Only the checksum's blocks changed: the checksum does not match, the structure is sound.
+  EXPECT_TRUE(Has(end, ": checksum: does not match (the trailer says 0x")) << end.out;
+  EXPECT_TRUE(Has(end, ": structure: sound (")) << end.out;
+  EXPECT_FALSE(Has(end, "structure: not sound")) << end.out;
+  EXPECT_FALSE(Has(end, ": problem: ")) << end.out;
   EXPECT_TRUE(Has(end, GenuineVerdict())) << end.out;
+  EXPECT_TRUE(Has(end, ": not sound\n")) << end.out;
 
   const size_t middle = stub_size_ + 68 + (doc_.size() - stub_size_ - 72) / 2;
   ASSERT_LT(middle, doc_.size() - 517);

@@ -228,22 +228,48 @@ cupsreject selfdoc-raw
 not_ready M-p "a queue that refuses jobs"
 cupsaccept selfdoc-raw
 
+# The Windows stub under Wine prints through Wine's spooler, which hands its jobs on to this
+# scheduler: the raw queue gets the same bytes for Alt-P. Only where Wine and the Windows stub
+# are there; Wine's prefix lies in the work folder and only its wineserver is ended.
+next=3
+wine=$(command -v wine64 || command -v wine || true)
+[[ -z "$wine" && -x /usr/lib/wine/wine64 ]] && wine=/usr/lib/wine/wine64
+wineserver=$(command -v wineserver || true)
+[[ -z "$wineserver" && -x /usr/lib/wine/wineserver ]] && wineserver=/usr/lib/wine/wineserver
+if [[ -n "$wine" && -n "$wineserver" && -e "$build/selfdoc-windows.exe" ]]; then
+  wine_env="WINEPREFIX='$work/wineprefix' WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='"
+  "$tool" build --target windows-x86_64 --print on -o "$work/Guide.exe" "$text" >/dev/null
+  open_pane w "CUPS_SERVER='$CUPS_SERVER' HOME='$HOME' $wine_env sh -c '\"\$0\" \"\$1\"; echo \"exit status \$?\"; sleep 60' '$wine' '$work/Guide.exe'" -c "$work"
+  if wait_screen w '^Line 24 of the printed text' 60; then
+    tmx send-keys -t w M-p
+    expect_job "$next" "$work/expected-all" "Windows: print all"
+    next=$((next + 1))
+    tmx send-keys -t w q
+    wait_screen w 'exit status 0' || fail "Windows: the viewer did not end with status 0"
+  else
+    fail "Windows: the document did not open under Wine"
+    show_screen w
+  fi
+  env WINEPREFIX="$work/wineprefix" "$wineserver" -k >/dev/null 2>&1 || true
+else
+  echo "cups_e2e: Wine or the Windows stub is missing; the Windows case is left out" >&2
+fi
+
 # A queue with a driver gets text: the text-only driver of cups-filters, when there is one.
 # That driver prints plain ASCII only (a job with other characters comes out empty), so only
 # the first screen, which has none, is printed there.
-next=3
 if lpadmin -p selfdoc-text -E -v "$device" -m drv:///cupsfilters.drv/textonly.ppd \
   2>>"$work/log/lpadmin.out"; then
   lpadmin -d selfdoc-text
   tmx send-keys -t e2e P
-  if wait_job 3; then
-    grep -aq 'Line 1 of the printed text' "$work/jobs/job3" || fail "the text queue lost line 1"
-    grep -aq 'Line 24 of the printed text' "$work/jobs/job3" || fail "the text queue lost line 24"
-    grep -aq 'Line 25 of' "$work/jobs/job3" && fail "the text queue printed more than the screen"
+  if wait_job "$next"; then
+    grep -aq 'Line 1 of the printed text' "$work/jobs/job$next" || fail "the text queue lost line 1"
+    grep -aq 'Line 24 of the printed text' "$work/jobs/job$next" || fail "the text queue lost line 24"
+    grep -aq 'Line 25 of' "$work/jobs/job$next" && fail "the text queue printed more than the screen"
   else
     fail "print screen to the text queue: no job reached the printer"
   fi
-  next=4
+  next=$((next + 1))
   lpadmin -x selfdoc-text
 else
   echo "cups_e2e: the text-only driver is not installed; its case is left out" >&2

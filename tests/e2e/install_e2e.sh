@@ -12,7 +12,7 @@ skip_unless_installed tmux
 make_work
 
 # The install: the tool, the stub where the tool looks for it (byte for byte as built: its size
-# is stamped into it), the manual page when help2man made one, and the guide.
+# is stamped into it), the manual page, and the guide.
 prefix="$work/prefix"
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 ||
   { cat "$work/install.log" >&2; fail_stop "cmake --install failed"; }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # tests/e2e/reproducible_e2e.sh - the stubs are reproducible: the source copied to two folders
-# of different names and built in each gives byte-identical stubs, the same as the build's own;
+# of different names and built in each gives byte-identical stubs, the same as the build's own
+# (the Linux stubs and the Windows one);
 # and the same inputs give a byte-identical document, whenever and wherever it is built.
 #
 # Usage: reproducible_e2e.sh BUILD_DIR SOURCE_DIR. Slow (two builds of the stubs). Exits 77
@@ -56,6 +57,35 @@ for entry in "${targets[@]}"; do
   strings -a "$work/one/$file" | grep -F -e "$work" -e "$source_dir" &&
     fail "the $target stub holds a path of the build"
 done
+
+# The Windows stub, built in the main build (cmake/windows.cmake): the build's own compile and
+# link commands, run again on each copy of the sources, give the build's bytes.
+if [[ -f "$build/selfdoc-windows.exe" && -f "$build/build.ninja" ]] && command -v ninja >/dev/null; then
+  for copy in one a-longer-second-copy; do
+    tree="$work/$copy/src"
+    out="$work/$copy/windows"
+    mkdir -p "$out"
+    ninja -C "$build" -t commands selfdoc-windows.exe | grep -F -- '-w64-mingw32-' |
+      sed -E -e 's/^(cd [^&]* && [^&]*) && .*$/\1/' \
+        -e "s|$build/windows/|$out/|g" -e "s|$build/selfdoc-windows.exe|$out/selfdoc-windows.exe|g" \
+        -e "s|cd $build |cd $out |" -e "s|$build/|$out/|g" -e "s|$source_dir/|$tree/|g" \
+        -e "s|-I$source_dir |-I$tree |g" >"$out/commands.sh"
+    if ! bash -e "$out/commands.sh" >"$work/$copy-windows.log" 2>&1; then
+      cat "$work/$copy-windows.log" >&2
+      fail "the Windows stub of copy $copy did not build"
+      continue
+    fi
+    "$tool" stamp "$out/selfdoc-windows.exe" --hashes "$out/hashes"
+  done
+  cmp "$work/one/windows/selfdoc-windows.exe" "$work/a-longer-second-copy/windows/selfdoc-windows.exe" ||
+    fail "the Windows stubs built in two folders differ"
+  cmp "$work/one/windows/selfdoc-windows.exe" "$build/selfdoc-windows.exe" ||
+    fail "the build's Windows stub differs from a fresh one"
+  strings -a -e l "$work/one/windows/selfdoc-windows.exe" | grep -F -e "$work" -e "$source_dir" &&
+    fail "the Windows stub holds a path of the build"
+  strings -a "$work/one/windows/selfdoc-windows.exe" | grep -F -e "$work" -e "$source_dir" &&
+    fail "the Windows stub holds a path of the build"
+fi
 
 # The same inputs, built at another time from another folder to another name: the same bytes.
 mkdir -p "$work/texts" "$work/elsewhere"

@@ -1,6 +1,6 @@
 // tests/startup/text_output_test.cpp - the document's text on standard output when there is no
-// screen: its bytes, the sections under their titles, --section, a damaged file, --help and
-// --version.
+// screen: its bytes, the sections under their titles (unless they begin with them), --section,
+// a damaged file, --help and --version.
 #include "startup/text_output.hpp"
 #include "kit/program_name.hpp"
 
@@ -55,6 +55,85 @@ TEST_F(TextOutputTest, SectionsStandUnderTheirTitlesWithABlankLineBetween) {
             "First\n=====\none\ntwo\n"
             "\nCaf\u00E9 two\n========\nthree\n"
             "\nEmpty\n=====\n");
+}
+
+// A long text's text output is the text: bash(1)'s manual page had 125 lines more, one title
+// for every section that begins with it.
+TEST_F(TextOutputTest, ASectionThatBeginsWithItsTitleIsNotTitledAgain) {
+  struct Case {
+    const char* name;
+    SectionText second;  // after a section that ends in a blank line
+    std::string written;
+  };
+  const Case cases[] = {
+      {"an underlined heading",
+       {"Install", {"Install", "-------", "run it"}},
+       "Install\n-------\nrun it\n"},
+      {"a # heading", {"Install", {"## Install ##", "run it"}}, "## Install ##\nrun it\n"},
+      {"blanks in a heading",
+       {"Getting started", {"  Getting   started  ", "text"}},
+       "  Getting   started  \ntext\n"},
+      {"a line that only begins with the title",
+       {"Open", {"Open line 1"}},
+       "\nOpen\n====\nOpen line 1\n"},
+      {"a manual page's header line before NAME",
+       {"NAME", {"BASH(1)    General Commands Manual    BASH(1)", "", "NAME", "  bash"}},
+       "BASH(1)    General Commands Manual    BASH(1)\n\nNAME\n  bash\n"},
+      {"a title cut short",
+       {"Building documents of your own from", {"Building documents of your own from texts"}},
+       "\nBuilding documents of your own from\n===================================\n"
+       "Building documents of your own from texts\n"},
+      {"a word that only begins with the title",
+       {"Intro", {"Introduction", "text"}},
+       "\nIntro\n=====\nIntroduction\ntext\n"},
+      {"the title further down, with more words",
+       {"NAME", {"x", "", "NAME and more"}},
+       "\nNAME\n====\nx\n\nNAME and more\n"},
+      {"the title on the fourth line",
+       {"NAME", {"x", "", "", "NAME"}},
+       "\nNAME\n====\nx\n\n\nNAME\n"},
+      {"a continued part",
+       {"Options (2)", {"  -x  more"}},
+       "\nOptions (2)\n===========\n  -x  more\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    doc_.Write({{"First", {"First", "=====", "one", ""}}, c.second});
+    ASSERT_EQ(Run(0), 0);
+    EXPECT_EQ(headless::StandardOutput(), "First\n=====\none\n\n" + c.written);
+  }
+  // Parts cut from one text go on without anything between them.
+  struct Parts {
+    const char* name;
+    std::vector<SectionText> texts;
+    std::string written;
+  };
+  const Parts parts[] = {
+      {"parts of one text",
+       {{"Options", {"Options", "  -a"}}, {"Options (2)", {"  -b"}}, {"Options (3)", {"  -c"}}},
+       "Options\n  -a\n  -b\n  -c\n"},
+      {"a long title cut for the number",
+       {{"Shell builtin commands and their options", {"x"}},
+        {"Shell builtin commands and their (2)", {"y"}}},
+       "Shell builtin commands and their options\n"
+       "========================================\nx\ny\n"},
+      {"another title with a number",
+       {{"Options", {"Options"}}, {"Option (2)", {"b"}}},
+       "Options\n\nOption (2)\n==========\nb\n"},
+  };
+  for (const Parts& c : parts) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    doc_.Write(c.texts);
+    ASSERT_EQ(Run(0), 0);
+    EXPECT_EQ(headless::StandardOutput(), c.written);
+  }
+  // Without a blank line at the end of the one before, a blank line parts them.
+  SetUp();
+  doc_.Write({{"A", {"A", "one"}}, {"B", {"B", "two"}}, {"C", {"C", "three"}}});
+  ASSERT_EQ(Run(0), 0);
+  EXPECT_EQ(headless::StandardOutput(), "A\none\n\nB\ntwo\n\nC\nthree\n");
 }
 
 TEST_F(TextOutputTest, OneSectionAskedForIsOnlyItsText) {

@@ -286,6 +286,25 @@ TEST_F(ViewerTest, PagerKeysScrollAsTheirKeys) {
   }
 }
 
+// Each screen after the first tells the backend how far the text moved since the page it drew
+// last: what a terminal needs to scroll its rows instead of comparing every shift.
+TEST_F(ViewerTest, EachScreenHintsHowFarTheTextMoved) {
+  const std::vector<std::string> lines = NumberedLines(100);
+  // At each wait for a key, the hint the screen just shown had: "none" for the first page.
+  std::vector<std::string> hints;
+  headless::SetWaitHook([&] {
+    int rows = 0;
+    hints.push_back(headless::PresentHint(&rows) ? std::to_string(rows) : "none");
+  });
+  namespace key = platform::key;
+  // Down, Up, PgDn, PgUp, End (top 77), Home, a key that moves nothing, Up at the top.
+  headless::PushKeys(
+      {key::kDown, key::kUp, key::kPgDn, key::kPgUp, key::kEnd, key::kHome, 'x', key::kUp, 'q'});
+  ASSERT_EQ(View(lines), 0);
+  const std::vector<std::string> expected = {"none", "1", "-1", "24", "-24", "76", "-76", "0", "0"};
+  EXPECT_EQ(hints, expected);
+}
+
 TEST_F(ViewerTest, SlashFindsAsF) {
   const std::vector<std::string> lines = NumberedLines(100);
   headless::PushKey('/');

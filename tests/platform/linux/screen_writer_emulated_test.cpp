@@ -12,11 +12,16 @@
 #include <gtest/gtest.h>
 #include <vterm.h>
 
+#include <stdlib.h>
+
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "format/cp437.hpp"
@@ -314,15 +319,16 @@ Screen Page(int first, const std::string& status = " Top=") {
 }
 
 // The writer for an emulated terminal, the glyphs in UTF-8 as on a terminal of today.
-void SetUpWriter(ScreenWriter* writer, const TerminalStrings& strings, int rows, int columns) {
+bool SetUpWriter(ScreenWriter* writer, const TerminalStrings& strings, int rows, int columns) {
   static char utf8[256][5];
   const char* glyphs[256];
   for (int b = 0; b < 256; ++b) {
     utf8[b][platform::Cp437ToUtf8(static_cast<uint8_t>(b), utf8[b])] = 0;
     glyphs[b] = utf8[b];
   }
-  writer->Setup(strings, glyphs, Feed);
+  const bool addressable = writer->Setup(strings, glyphs, Feed);
   writer->SetSize(rows, columns);
+  return addressable;
 }
 
 // Draws before from a terminal that shows anything, then after; both must show as they are.
@@ -358,30 +364,44 @@ struct Outcome {
   std::string restore_differences;
   std::string unknown;
   size_t update_bytes = 0;
+  bool addressable = true;
+  int colors = 0;  // the colours the writer uses
 };
-Outcome Show(const char* term, Without without, const Screen& before, const Screen& after,
-             int rows = kRows, int columns = kColumns) {
-  const TerminalStrings strings = StringsOf(term, without);
+// The cells are compared in the colours the writer uses, which are the description's unless it
+// dropped them.
+// hint: the scroll hint given before the second screen, if any.
+Outcome Show(const TerminalStrings& strings, const Screen& before, const Screen& after,
+             int rows = kRows, int columns = kColumns, int hint = ScreenWriter::kNoHint) {
   const bool visibility = strings.civis != nullptr && strings.cnorm != nullptr;
   Emulator e(rows, columns);
   if (!strings.bce) e.EraseInDefaultColours();
   emulator = &e;
   static ScreenWriter writer;
-  SetUpWriter(&writer, strings, rows, columns);
   Outcome run;
+  run.addressable = SetUpWriter(&writer, strings, rows, columns);
+  run.colors = writer.colors();
+  if (!run.addressable) {
+    emulator = nullptr;
+    return run;
+  }
   writer.Present(before.cells.data(), before.cursor_column, before.cursor_row);
-  run.before_differences = Differences(e, before.cells.data(), strings.colors, before.cursor_column,
+  run.before_differences = Differences(e, before.cells.data(), run.colors, before.cursor_column,
                                        before.cursor_row, visibility);
   bytes_written = 0;
+  writer.HintScroll(hint);
   writer.Present(after.cells.data(), after.cursor_column, after.cursor_row);
   run.update_bytes = bytes_written;
-  run.after_differences = Differences(e, after.cells.data(), strings.colors, after.cursor_column,
+  run.after_differences = Differences(e, after.cells.data(), run.colors, after.cursor_column,
                                       after.cursor_row, visibility);
   writer.Restore();
   run.restore_differences = RestoreDifferences(e, visibility);
   run.unknown = UnknownSequences(e);
   emulator = nullptr;
   return run;
+}
+Outcome Show(const char* term, Without without, const Screen& before, const Screen& after,
+             int rows = kRows, int columns = kColumns, int hint = ScreenWriter::kNoHint) {
+  return Show(StringsOf(term, without), before, after, rows, columns, hint);
 }
 
 // --- The table of before and after screens.
@@ -498,6 +518,62 @@ TEST_P(EmulatedScreens, ScrollingByAFewRowsUsesTheTerminalsScroll) {
     EXPECT_LT(down.update_bytes, rewritten.update_bytes);
     if (k == 1) {
       EXPECT_LT(up.update_bytes * 4, rewritten.update_bytes);
+    }
+  }
+}
+
+// The viewer tells the writer how far its text moved. Where that is so, the writer takes the
+// shift it was told without weighing the others, and writes exactly the bytes its search of
+// every shift would have written: a line or a few, a page, a jump far away, in both directions,
+// with and without a scroll region or bce.
+TEST_P(EmulatedScreens, AHintThatFitsGivesTheBytesOfTheSearch) {
+  const char* term = GetParam();
+  struct Move {
+    int from, to;
+  };
+  std::vector<Move> moves;
+  for (int k : {1, 2, 5, 12, 23, 24, 25, 700})
+    moves.insert(moves.end(), {{100, 100 + k}, {100 + k, 100}});
+  moves.push_back({100, 100});
+  for (const Without without : {Without{}, Without{true}, Without{false, true}}) {
+    for (const Move& m : moves) {
+      SCOPED_TRACE(std::to_string(m.from) + " to " + std::to_string(m.to) +
+                   (without.csr ? " without csr" : "") + (without.bce ? " without bce" : ""));
+      const Outcome searched = Show(term, without, Page(m.from), Page(m.to));
+      const Outcome hinted =
+          Show(term, without, Page(m.from), Page(m.to), kRows, kColumns, m.to - m.from);
+      EXPECT_EQ(hinted.after_differences, "");
+      EXPECT_EQ(hinted.unknown, "");
+      EXPECT_EQ(hinted.update_bytes, searched.update_bytes);
+    }
+  }
+}
+
+// A hint is checked against what the terminal shows: a window over the text, a shift other than
+// the one told, rows that changed besides the shift. Each screen still shows as its cells, and
+// where the hint's rows are not on the terminal the search of every shift decides, as without it.
+TEST_P(EmulatedScreens, AHintThatDoesNotFitIsPassedOver) {
+  const char* term = GetParam();
+  std::vector<ScreenCase> cases = ScreenCases();
+  {
+    Screen changed = Page(101);
+    changed.Write(10, 7, 0x4E, "a row that changed besides the shift");
+    cases.push_back({"a shift and a changed row", Page(100), changed, {}});
+  }
+  for (const ScreenCase& c : cases) {
+    for (const int hint : {1, -3, 7, 24}) {
+      SCOPED_TRACE(c.name + ", hint " + std::to_string(hint));
+      const Outcome searched = Show(term, c.without, c.before, c.after);
+      const Outcome hinted = Show(term, c.without, c.before, c.after, kRows, kColumns, hint);
+      EXPECT_EQ(hinted.after_differences, "");
+      EXPECT_EQ(hinted.restore_differences, "");
+      EXPECT_EQ(hinted.unknown, "");
+      const bool right = c.name == "scroll up " + std::to_string(hint) ||
+                         c.name == "scroll down " + std::to_string(-hint);
+      // A move of a page keeps no row that could be checked: it is taken as told.
+      if (hint != 24 && !right) {
+        EXPECT_EQ(hinted.update_bytes, searched.update_bytes);
+      }
     }
   }
 }
@@ -676,5 +752,117 @@ INSTANTIATE_TEST_SUITE_P(Terminals, EmulatedScreens, ::testing::ValuesIn(kTermin
                          [](const ::testing::TestParamInfo<const char*>& param) {
                            return test_support::CaseName(param.index, param.param);
                          });
+
+// --- Descriptions anyone can write: capabilities that do not expand (their text passes the
+// interpreter's buffer) or expand too long for their use. Each is compiled by tic into a folder
+// of its own and loaded from there; the writer must do without it and still show every screen.
+
+// An ANSI terminal with 8 colours, every capability the writer uses in its plainest form.
+const std::vector<std::pair<std::string, std::string>> kPlainCapabilities = {
+    {"clear", "\\E[H\\E[2J"},
+    {"cup", "\\E[%i%p1%d;%p2%dH"},
+    {"csr", "\\E[%i%p1%d;%p2%dr"},
+    {"ind", "\\n"},
+    {"ri", "\\EM"},
+    {"indn", "\\E[%p1%dS"},
+    {"rin", "\\E[%p1%dT"},
+    {"el", "\\E[K"},
+    {"ech", "\\E[%p1%dX"},
+    {"cuf", "\\E[%p1%dC"},
+    {"cuu1", "\\E[A"},
+    {"sgr0", "\\E[m"},
+    {"bold", "\\E[1m"},
+    {"rev", "\\E[7m"},
+    {"setaf", "\\E[3%p1%dm"},
+    {"setab", "\\E[4%p1%dm"},
+    {"civis", "\\E[?25l"},
+    {"cnorm", "\\E[?25h"},
+};
+
+std::string Repeated(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i)
+    out += text;
+  return out;
+}
+
+struct HostileCase {
+  const char* name;
+  const char* capability;
+  std::string value;
+  bool addressable;
+  int colors;  // the colours the writer keeps
+};
+
+std::vector<HostileCase> HostileCases() {
+  // 21 numbers of 99 digits: past the 2048 bytes of the expansion.
+  const std::string past_buffer = Repeated("%p1%99d", 21);
+  return {
+      {"setaf past the buffer", "setaf", "\\E[3%p1%dm" + past_buffer, true, 0},
+      {"setab past the buffer", "setab", "\\E[4%p1%dm" + past_buffer, true, 0},
+      {"setaf too long for a colour change", "setaf", "\\E[3%p1%dm%p1%40d", true, 0},
+      {"indn past the buffer", "indn", "\\E[%p1%dS" + past_buffer, true, 8},
+      {"rin past the buffer", "rin", "\\E[%p1%dT" + past_buffer, true, 8},
+      {"indn with a padding that never ends", "indn", "\\E[%p1%dS$<" + std::string(2100, '9'), true,
+       8},
+      {"csr past the buffer", "csr", "\\E[%i%p1%d;%p2%dr" + past_buffer, true, 8},
+      {"ech past the buffer", "ech", "\\E[%p1%dX" + past_buffer, true, 8},
+      {"cuf of 64 bytes and more", "cuf", "\\E[%p1%dC%p1%60d", true, 8},
+      {"cup of 64 bytes and more", "cup", "\\E[%i%p1%d;%p2%dH%p1%60d", false, 8},
+      {"cup too long on the lower rows", "cup", "%?%p1%{20}%>%t%p1%70d%;\\E[%i%p1%d;%p2%dH", false,
+       8},
+      {"cup past the buffer", "cup", "\\E[%i%p1%d;%p2%dH" + past_buffer, false, 8},
+  };
+}
+
+// The description with one capability replaced, compiled into folder; false where tic is missing.
+bool CompileHostile(const std::string& folder, const std::string& name, const HostileCase& c) {
+  std::string source =
+      name + "|a hostile terminal,\n\tam, bce, xenl, colors#8, cols#80, lines#25,\n";
+  for (const auto& [capability, value] : kPlainCapabilities)
+    source += "\t" + capability + "=" + (capability == c.capability ? c.value : value) + ",\n";
+  const std::string path = folder + "/" + name + ".src";
+  FILE* f = std::fopen(path.c_str(), "w");
+  if (f == nullptr) return false;
+  std::fputs(source.c_str(), f);
+  std::fclose(f);
+  const std::string command = "tic -o '" + folder + "' '" + path + "' >/dev/null 2>&1";
+  return std::system(command.c_str()) == 0;
+}
+
+TEST(HostileDescriptions, AnUnusableCapabilityIsDoneWithout) {
+  if (std::system("command -v tic >/dev/null 2>&1") != 0) GTEST_SKIP() << "tic is not installed";
+  char pattern[] = "/tmp/hostile-terminfo.XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string folder = pattern;
+  std::vector<ScreenCase> screens;
+  for (const ScreenCase& s : ScreenCases())
+    if (s.name == "scroll up 1" || s.name == "scroll up 5" || s.name == "scroll down 3" ||
+        s.name == "scroll up 24" || s.name == "every colour" || s.name == "a window over the text")
+      screens.push_back(s);
+  ASSERT_EQ(screens.size(), 6u);
+  int n = 0;
+  for (const HostileCase& c : HostileCases()) {
+    SCOPED_TRACE(c.name);
+    const std::string name = "selfdoc-hostile-" + std::to_string(n++);
+    ASSERT_TRUE(CompileHostile(folder, name, c));
+    const char* folders[] = {folder.c_str()};
+    ASSERT_TRUE(platform::terminal::LoadTerminfoIn(name.c_str(), folders, 1));
+    ASSERT_STRNE(platform::terminal::TerminfoSource(), "built-in");
+    const TerminalStrings strings = platform::terminal::ReadTerminalStrings();
+    for (const ScreenCase& s : screens) {
+      SCOPED_TRACE(s.name);
+      const Outcome run = Show(strings, s.before, s.after);
+      ASSERT_EQ(run.addressable, c.addressable);
+      if (!c.addressable) break;
+      EXPECT_EQ(run.colors, c.colors);
+      EXPECT_EQ(run.before_differences, "");
+      EXPECT_EQ(run.after_differences, "");
+      EXPECT_EQ(run.restore_differences, "");
+      EXPECT_EQ(run.unknown, "");
+    }
+  }
+  std::system(("rm -rf '" + folder + "'").c_str());
+}
 
 }  // namespace

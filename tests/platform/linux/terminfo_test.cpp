@@ -3,12 +3,16 @@
 // and the expansion of parameterised strings.
 #include "platform/linux/terminfo.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -16,6 +20,7 @@
 #include <map>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/linux/terminfo_builtin.hpp"
@@ -226,6 +231,46 @@ TEST_F(TerminfoTest, FoldersAreSearchedInOrderInTheLetterAndTheHexLayout) {
   EXPECT_FALSE(LoadTerminfoNamed("../v/vt100"));
   EXPECT_FALSE(LoadTerminfoNamed(""));
   EXPECT_FALSE(LoadTerminfoNamed(nullptr));
+}
+
+// Only plain files are entries. A named pipe in the user's folders would hold the viewer in its
+// open() before the screen is taken; it is passed over without waiting, as are a folder and a
+// device in an entry's place.
+TEST_F(TerminfoTest, ANamedPipeOrFolderAsAnEntryIsPassedOverWithoutWaiting) {
+  for (const std::string& folder : {dir_ + "/db", dir_ + "/.terminfo", dir_ + "/dirs"})
+    fs::create_directories(folder + "/x");
+  const std::string pipes[] = {dir_ + "/db/x/xterm-256color", dir_ + "/.terminfo/x/xterm-256color",
+                               dir_ + "/dirs/x/xterm-256color"};
+  for (const std::string& pipe : pipes)
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0) << pipe;
+  fs::create_directories(dir_ + "/dirs/78/xterm-256color");
+  setenv("TERMINFO", (dir_ + "/db").c_str(), 1);
+  setenv("TERMINFO_DIRS", (dir_ + "/dirs").c_str(), 1);
+  // A reader stuck in open() is let go by a writer opening the other end: the watcher does so,
+  // and notes it, until the load is over.
+  std::atomic<bool> done{false};
+  std::atomic<bool> held{false};
+  std::thread watcher([&] {
+    while (!done) {
+      for (const std::string& pipe : pipes) {
+        const int fd = open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) {
+          held = true;
+          close(fd);
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  });
+  const std::string none = dir_ + "/none";
+  const char* folders[] = {none.c_str()};
+  const bool loaded = LoadTerminfoIn("xterm-256color", folders, 1);
+  done = true;
+  watcher.join();
+  unsetenv("TERMINFO_DIRS");
+  EXPECT_FALSE(held);
+  ASSERT_TRUE(loaded);
+  EXPECT_STREQ(TerminfoSource(), "built-in");
 }
 
 TEST_F(TerminfoTest, BuiltInDescriptionsStandWhereNoFileIsFound) {
