@@ -30,7 +30,9 @@ struct Text {
   static constexpr int kCapacity = Capacity;
 
   uint8_t length = 0;
-  uint8_t chars[Capacity] = {};
+  // Only the first length characters mean anything, so a new text clears none: clearing all
+  // of them cost a loop in every function that makes one (about 900 bytes of the DOS stub).
+  uint8_t chars[Capacity];
 
   constexpr Text() = default;
   constexpr Text(TextView v) { Assign(v); }

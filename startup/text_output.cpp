@@ -65,6 +65,17 @@ void PutLine(platform::TextView text) {
   PutRaw("\n");
 }
 
+// Writes each line of the text (every one ended by a line feed) as PutLine does.
+void PutLines(const char* text) {
+  while (*text != 0) {
+    int n = 0;
+    while (text[n] != '\n')
+      ++n;
+    PutLine(platform::TextView(reinterpret_cast<const uint8_t*>(text), n));
+    text += n + 1;
+  }
+}
+
 void PutNumber(int number) {
   Put(platform::IntToText(number));
 }
@@ -196,10 +207,10 @@ void SayWithheld() {
       n = PutText(line, n, "...");
       break;
     }
-    // Section numbers have at most three digits.
-    if (i >= 100) line[n++] = static_cast<char>('0' + i / 100);
-    if (i >= 10) line[n++] = static_cast<char>('0' + i / 10 % 10);
-    line[n++] = static_cast<char>('0' + i % 10);
+    // At most three digits (250 sections), which the line's room allows for.
+    const platform::String number = platform::IntToText(i);
+    for (int k = 0; k < number.length; ++k)
+      line[n++] = static_cast<char>(number[k]);
   }
   n = PutText(line, n, kWithheld);
   line[n] = 0;
@@ -276,13 +287,13 @@ void WriteHelp() {
   OpenDocument();
   Put("Usage: ");
   PutName();
-  PutLine(" [--text] [--section N] [-h|--help] [--version]");
-  PutRaw("\n");
+  PutLines(" [--text] [--section N] [-h|--help] [--version]\n\n");
   PutName();
-  PutLine(" is a self-displaying document. Run it in a terminal of at least 80 x 24");
-  PutLine("to read it; when its output goes to a file or a pipe, it writes its text there");
-  PutLine("(but the sections its author allows no printing or saving).");
-  PutRaw("\n");
+  PutLines(
+      " is a self-displaying document. Run it in a terminal of at least 80 x 24\n"
+      "to read it; when its output goes to a file or a pipe, it writes its text there\n"
+      "(but the sections its author allows no printing or saving).\n"
+      "\n");
   if (SectionCount == 1) {
     PutLine("The document has one section.");
   } else {
@@ -303,38 +314,33 @@ void WriteHelp() {
     }
   }
   CloseDocument();
-  // One table of lines ("" a blank line): each call with a literal would count its length
-  // again, and the DOS program has little room.
-  static const char* const kKeysAndOptions[] = {
-      "",
-      "Keys in the text:",
-      "  Up, Down, j, k             one line",
-      "  PgUp, PgDn, b, Space       one page",
-      "  Home, End                  the first or last page",
-      "  F or /                     find a text (from line 1; a to z in either case)",
-      "  N                          find the next place",
-      "  G                          go to a line number",
-      "  M, P, Alt-P, Alt-D         print or save the section, where it allows that",
-      "  F1 or ?                    the help window",
-      "  Q or Esc                   leave the section",
-      "  In a prompt: Enter takes the text, Esc leaves it, Ctrl-U empties it.",
-      "Keys on the contents menu:",
-      "  Up, Down, PgUp, PgDn, Home, End, or a title's capital letter: choose",
-      "  Enter                      read the section",
-      "  Esc                        leave the document",
-      "",
-      "Options:",
-      "  --text                     write the text to standard output, even on a terminal",
-      "  --section N                open section N; with --text, write only its text",
-      "  -h, --help                 show this help",
-      "  --version                  show the viewer's version and target",
-      "",
-      "Exit status: 0 done; 2 a wrong option or section, or TERM not set; 12 too little",
-      "memory; 25 no terminal, or one of a type not known; 200 to 202 a damaged file;",
-      "any other the number of the system's error that stopped it.",
-  };
-  for (const char* line : kKeysAndOptions)
-    PutLine(line);
+  PutLines(
+      "\n"
+      "Keys in the text:\n"
+      "  Up, Down, j, k             one line\n"
+      "  PgUp, PgDn, b, Space       one page\n"
+      "  Home, End                  the first or last page\n"
+      "  F or /                     find a text (from line 1; a to z in either case)\n"
+      "  N                          find the next place\n"
+      "  G                          go to a line number\n"
+      "  M, P, Alt-P, Alt-D         print or save the section, where it allows that\n"
+      "  F1 or ?                    the help window\n"
+      "  Q or Esc                   leave the section\n"
+      "  In a prompt: Enter takes the text, Esc leaves it, Ctrl-U empties it.\n"
+      "Keys on the contents menu:\n"
+      "  Up, Down, PgUp, PgDn, Home, End, or a title's capital letter: choose\n"
+      "  Enter                      read the section\n"
+      "  Esc                        leave the document\n"
+      "\n"
+      "Options:\n"
+      "  --text                     write the text to standard output, even on a terminal\n"
+      "  --section N                open section N; with --text, write only its text\n"
+      "  -h, --help                 show this help\n"
+      "  --version                  show the viewer's version and target\n"
+      "\n"
+      "Exit status: 0 done; 2 a wrong option or section, or TERM not set; 12 too little\n"
+      "memory; 25 no terminal, or one of a type not known; 200 to 202 a damaged file;\n"
+      "any other the number of the system's error that stopped it.\n");
 }
 
 void WriteVersion() {

@@ -82,9 +82,9 @@ void EndPrinting() {
 
 // A file name as the file services take it: the characters in the platform's output encoding
 // (a name typed with an accent is valid UTF-8 on a UTF-8 system) and a closing 0. Typed input
-// holds no 0 byte, so nothing is cut early.
+// holds no 0 byte, so nothing is cut early; nothing after the 0 is read, so it is not cleared.
 struct FilePath {
-  char chars[platform::String::kCapacity * platform::kEncodedCharMax + 1] = {};
+  char chars[platform::String::kCapacity * platform::kEncodedCharMax + 1];
   explicit FilePath(platform::TextView name) {
     int n = name.length < platform::String::kCapacity ? name.length : platform::String::kCapacity;
     const int length =

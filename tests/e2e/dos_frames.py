@@ -362,12 +362,11 @@ def memory_need(r, guide_texts):
 def main():
     build, source = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     r = Runner(build, source)
-    # The stub stays small: at most 34 KiB (32 KiB until the 24-row screens, the withheld
-    # sections and the exit statuses of --help came).
+    # The stub stays small: at most 32 KiB.
     stub_size = os.path.getsize(os.path.join(build, "selfdoc-dos.exe"))
     print("dos_e2e: selfdoc-dos.exe is %d bytes" % stub_size)
-    if stub_size > 34816:
-        r.fail("stub size", "selfdoc-dos.exe has %d bytes, more than 34 KiB" % stub_size)
+    if stub_size > 32768:
+        r.fail("stub size", "selfdoc-dos.exe has %d bytes, more than 32 KiB" % stub_size)
     test_stub = os.path.join(build, "selfdoc-dos-test.exe")
     guide_texts = sorted(os.path.join(source, "docs", "guide", f)
                          for f in os.listdir(os.path.join(source, "docs", "guide")))
