@@ -26,7 +26,7 @@ endif()
 # The targets a document can be built for, each with its toolchain and its stub's file name in
 # the build root (the install puts them in lib/selfdoc/ under the same names).
 set(SELFDOC_STUB_TARGETS linux-x86_64 linux-aarch64)
-set(SELFDOC_STUB_linux-x86_64_TOOLCHAIN toolchain-x86_64-linux-musl.cmake)
+set(SELFDOC_STUB_linux-x86_64_TOOLCHAIN toolchain-x86_64-linux.cmake)
 set(SELFDOC_STUB_linux-x86_64_FILE selfdoc-viewer)
 set(SELFDOC_STUB_linux-aarch64_TOOLCHAIN toolchain-aarch64-linux-gnu.cmake)
 set(SELFDOC_STUB_linux-aarch64_FILE selfdoc-viewer-aarch64)

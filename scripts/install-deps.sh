@@ -9,7 +9,7 @@ packages=(
   cups cups-client tmux file dpkg-dev python3 cups-filters less
   libvterm-dev libicu-dev libcmark-gfm-dev libcmark-gfm-extensions-dev libre2-dev libutf8proc-dev
   libssl-dev nlohmann-json3-dev
-  musl-tools g++-aarch64-linux-gnu qemu-user-static dosbox valgrind ncurses-bin
+  g++-aarch64-linux-gnu qemu-user-static dosbox valgrind ncurses-bin
   # The output race test: a throw-away second user (useradd) and its loop (setpriv).
   passwd util-linux
   # The Windows stub is built with mingw-w64 and its tests run under Wine.

@@ -13,7 +13,7 @@ tool="$build/selfdoc"
 skip_unless_built "$tool" "$build/selfdoc-viewer"
 make_work
 
-targets=(linux-x86_64:toolchain-x86_64-linux-musl.cmake:selfdoc-viewer)
+targets=(linux-x86_64:toolchain-x86_64-linux.cmake:selfdoc-viewer)
 [[ -n $(command -v aarch64-linux-gnu-g++) ]] &&
   targets+=(linux-aarch64:toolchain-aarch64-linux-gnu.cmake:selfdoc-viewer-aarch64)
 

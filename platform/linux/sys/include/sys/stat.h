@@ -1,0 +1,4 @@
+// platform/linux/sys/include/sys/stat.h - for the stubs: the base declares the C library names at
+// once.
+#pragma once
+#include <linux_base.h>

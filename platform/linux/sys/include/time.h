@@ -1,0 +1,3 @@
+// platform/linux/sys/include/time.h - for the stubs: the base declares the C library names at once.
+#pragma once
+#include <linux_base.h>
