@@ -51,6 +51,17 @@ if(SELFDOC_STATIC_STUBS)
     endif()
     set(dir ${CMAKE_BINARY_DIR}/stub-${target})
     set(toolchain ${CMAKE_CURRENT_SOURCE_DIR}/cmake/${SELFDOC_STUB_${target}_TOOLCHAIN})
+    # A stub build first configured with another toolchain file keeps including that file (its
+    # CMakeSystem.cmake names it) and would look for it again: it is made afresh instead.
+    file(GLOB systems ${dir}/CMakeFiles/*/CMakeSystem.cmake)
+    foreach(system ${systems})
+      file(READ ${system} system_text)
+      string(FIND "${system_text}" "${toolchain}" at)
+      if(at EQUAL -1)
+        file(REMOVE_RECURSE ${dir})
+        break()
+      endif()
+    endforeach()
     # A changed toolchain file changes the arguments, and so configures the stub's build again.
     file(MD5 ${toolchain} toolchain_md5)
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${toolchain})

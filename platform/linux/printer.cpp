@@ -215,18 +215,11 @@ int Connect(const Server& s, int64_t deadline_ms) {
       hints.ai_socktype = SOCK_STREAM;
       char port[8];
       std::snprintf(port, sizeof port, "%d", s.port);
-#if defined(SELFDOC_STATIC_GLIBC)
-      // A static glibc resolves names through modules of the reader's own glibc, which may be
-      // of another version: a server given by name is not looked up at all.
-      (void)hints;
-      return -1;
-#else
       addrinfo* found = nullptr;
       if (getaddrinfo(s.host, port, &hints, &found) != 0) return -1;
       for (addrinfo* a = found; a != nullptr && fd < 0; a = a->ai_next)
         fd = ConnectTo(a->ai_family, a->ai_addr, a->ai_addrlen, deadline_ms);
       freeaddrinfo(found);
-#endif
     }
   }
   return fd;

@@ -10,7 +10,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/syscall.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -173,48 +172,6 @@ void OnCrash(int sig) {
   raise(sig);
 }
 
-#if defined(__linux__) && defined(__x86_64__) && !defined(__GLIBC__)
-// musl keeps the kernel's first real-time signals (32 to SIGRTMIN - 1) for itself and refuses
-// handlers for them, yet other programs send them (bash's RTMIN is 34, glibc's SIGRTMIN): the
-// static viewer takes them from the kernel itself, gives the terminal back and then dies of the
-// signal, as it would have.
-struct KernelAction {
-  void (*handler)(int);
-  unsigned long flags;
-  void (*restorer)();
-  unsigned long mask;
-};
-constexpr unsigned long kKernelRestorer = 0x04000000;  // SA_RESTORER
-constexpr unsigned long kKernelNoDefer = 0x40000000;   // SA_NODEFER
-
-// The kernel asks for a return path; OnReservedSignal never takes it.
-void NoReturn() {
-  _exit(1);
-}
-
-void OnReservedSignal(int sig) {
-  EmergencyRestore();
-  KernelAction fallback{SIG_DFL, 0, nullptr, 0};
-  syscall(SYS_rt_sigaction, sig, &fallback, nullptr, 8);
-  // Not blocked in here (no defer): sent again, it ends the program at once.
-  kill(getpid(), sig);
-  _exit(128 + sig);
-}
-
-void InstallReservedSignals() {
-  for (int sig = 32; sig < SIGRTMIN; ++sig) {
-    KernelAction action{OnReservedSignal, kKernelNoDefer | kKernelRestorer, NoReturn, 0};
-    KernelAction before{};
-    if (syscall(SYS_rt_sigaction, sig, &action, &before, 8) != 0) continue;
-    // Ignored at start: put back at once. The C library does not let these be blocked, so one
-    // sent in between would end the program; nobody else sends them.
-    if (before.handler == SIG_IGN) syscall(SYS_rt_sigaction, sig, &before, nullptr, 8);
-  }
-}
-#else
-void InstallReservedSignals() {}
-#endif
-
 void Install(int sig, void (*handler)(int), int flags) {
   struct sigaction action {};
   action.sa_handler = handler;
@@ -269,7 +226,6 @@ void InstallHandlers() {
   }
   for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig)
     InstallUnlessIgnored(sig, OnEndSignal, SA_RESTART);
-  InstallReservedSignals();
   sigprocmask(SIG_SETMASK, &mask, nullptr);
 }
 
