@@ -24,7 +24,8 @@ set(SELFDOC_WASM_FLAGS --target=wasm32 -Oz -std=c++20 -ffreestanding ${SELFDOC_C
 
 selfdoc_core_sources(browser_sources ${CMAKE_SOURCE_DIR})
 file(GLOB browser_backend CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/browser/*.cpp)
-list(APPEND browser_sources ${CMAKE_SOURCE_DIR}/startup/viewer_main.cpp ${browser_backend})
+list(APPEND browser_sources ${CMAKE_SOURCE_DIR}/startup/viewer_main.cpp ${browser_backend}
+  ${CMAKE_SOURCE_DIR}/platform/freestanding/memory_routines.cpp)
 
 set(browser_dir ${CMAKE_BINARY_DIR}/browser)
 file(MAKE_DIRECTORY ${browser_dir})

@@ -50,7 +50,8 @@ endif()
 
 selfdoc_core_sources(SELFDOC_DOS_SOURCES ${CMAKE_SOURCE_DIR})
 file(GLOB dos_backend_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/dos/*.cpp)
-list(APPEND SELFDOC_DOS_SOURCES ${CMAKE_SOURCE_DIR}/startup/viewer_main.cpp ${dos_backend_sources})
+list(APPEND SELFDOC_DOS_SOURCES ${CMAKE_SOURCE_DIR}/startup/viewer_main.cpp ${dos_backend_sources}
+  ${CMAKE_SOURCE_DIR}/platform/freestanding/memory_routines.cpp)
 
 set(dos_dir ${CMAKE_BINARY_DIR}/dos)
 file(MAKE_DIRECTORY ${dos_dir})

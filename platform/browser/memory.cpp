@@ -1,4 +1,5 @@
-// platform/browser/memory.cpp - memory in the wasm module: one fixed heap, and the C routines.
+// platform/browser/memory.cpp - memory in the wasm module: one fixed heap (the C memory routines
+// are platform/freestanding/memory_routines.cpp).
 //
 // The blocks come from a heap of fixed size in the module's zeroed memory (it costs the file
 // nothing), first fit with neighbours joined on release. A far block is a plain block here: the
@@ -8,41 +9,8 @@
 
 #include "platform/platform.hpp"
 
-extern "C" {
-
-// The compiler calls these for copies and fills it does not turn into bulk-memory instructions.
-void* memcpy(void* to, const void* from, size_t n) {
-  auto* d = static_cast<uint8_t*>(to);
-  const auto* s = static_cast<const uint8_t*>(from);
-  while (n-- != 0)
-    *d++ = *s++;
-  return to;
-}
-
-void* memmove(void* to, const void* from, size_t n) {
-  auto* d = static_cast<uint8_t*>(to);
-  const auto* s = static_cast<const uint8_t*>(from);
-  if (d < s) return memcpy(to, from, n);
-  while (n-- != 0)
-    d[n] = s[n];
-  return to;
-}
-
-void* memset(void* to, int value, size_t n) {
-  auto* d = static_cast<uint8_t*>(to);
-  while (n-- != 0)
-    *d++ = static_cast<uint8_t>(value);
-  return to;
-}
-
-int memcmp(const void* a, const void* b, size_t n) {
-  const auto* x = static_cast<const uint8_t*>(a);
-  const auto* y = static_cast<const uint8_t*>(b);
-  for (size_t i = 0; i < n; ++i)
-    if (x[i] != y[i]) return x[i] < y[i] ? -1 : 1;
-  return 0;
-}
-}
+// Defined by platform/freestanding/memory_routines.cpp; the module has no C library headers.
+extern "C" void* memcpy(void* to, const void* from, size_t n);
 
 namespace {
 

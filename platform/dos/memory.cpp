@@ -1,4 +1,5 @@
-// platform/dos/memory.cpp - memory on DOS: the near heap, far blocks and the C memory routines.
+// platform/dos/memory.cpp - memory on DOS: the near heap and far blocks (the C memory routines
+// are platform/freestanding/memory_routines.cpp).
 //
 // Small blocks come from the near heap between the program's data and its stack, so that the
 // core reaches them by plain addresses. Far blocks are DOS memory blocks (int 21h 48h), one
@@ -13,38 +14,6 @@ extern "C" {
 // Set by the linker script: where the heap starts and how much stack it leaves below 64 KB.
 extern char __heap_start[];
 extern char __stack_size[];
-
-void* memcpy(void* to, const void* from, size_t n) {
-  auto* d = static_cast<uint8_t*>(to);
-  const auto* s = static_cast<const uint8_t*>(from);
-  while (n-- != 0)
-    *d++ = *s++;
-  return to;
-}
-
-void* memmove(void* to, const void* from, size_t n) {
-  auto* d = static_cast<uint8_t*>(to);
-  const auto* s = static_cast<const uint8_t*>(from);
-  if (d < s) return memcpy(to, from, n);
-  while (n-- != 0)
-    d[n] = s[n];
-  return to;
-}
-
-void* memset(void* to, int value, size_t n) {
-  auto* d = static_cast<uint8_t*>(to);
-  while (n-- != 0)
-    *d++ = static_cast<uint8_t>(value);
-  return to;
-}
-
-int memcmp(const void* a, const void* b, size_t n) {
-  const auto* x = static_cast<const uint8_t*>(a);
-  const auto* y = static_cast<const uint8_t*>(b);
-  for (size_t i = 0; i < n; ++i)
-    if (x[i] != y[i]) return x[i] < y[i] ? -1 : 1;
-  return 0;
-}
 }
 
 namespace {
