@@ -3,8 +3,9 @@
 # (tests/platform/linux/sys/base_test.cpp), built beside each Linux stub, run on each target: the
 # aarch64 one under qemu-aarch64-static. Usage: linux_base_e2e.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
-build=$1
-name=linux_base_e2e
+
+source "$(dirname "$0")/tmux_harness.sh"
+make_work
 ran=0
 for target in linux-x86_64 linux-aarch64; do
   test_program="$build/stub-$target/selfdoc-base-test"
@@ -20,15 +21,12 @@ for target in linux-x86_64 linux-aarch64; do
   elif [[ $target == linux-x86_64 && $(uname -m) != x86_64 ]]; then
     continue
   fi
-  work=$(mktemp -d)
+  # The test wants an empty folder of its own on each target.
+  mkdir "$work/$target"
   status=0
-  "${runner[@]}" "$test_program" "$work" || status=$?
-  rm -rf "$work"
-  [[ $status -eq 0 ]] || { echo "$name: $target failed" >&2; exit 1; }
+  "${runner[@]}" "$test_program" "$work/$target" || status=$?
+  [[ $status -eq 0 ]] || fail_stop "$target failed"
   ran=$((ran + 1))
 done
-if [[ $ran -eq 0 ]]; then
-  echo "$name: skipped: no base test built for this machine" >&2
-  exit 77
-fi
-echo "$name: passed"
+[[ $ran -ne 0 ]] || skip "no base test built for this machine"
+finish

@@ -7,16 +7,12 @@
 # Usage: manpage_e2e.sh BUILD_DIR SOURCE_DIR. Exits 77 (skipped) without the built page.
 set -euo pipefail
 
-name=manpage_e2e
-build=$(cd "${1:?usage: manpage_e2e.sh BUILD_DIR SOURCE_DIR}" && pwd)
+source "$(dirname "$0")/tmux_harness.sh"
 tool="$build/selfdoc"
 page="$build/selfdoc.1"
-[[ -x "$tool" && -f "$page" ]] || { echo "$name: skipped: $tool or $page is not built" >&2; exit 77; }
-command -v man >/dev/null || { echo "$name: skipped: man is not installed" >&2; exit 77; }
-work=$(mktemp -d "${TMPDIR:-/tmp}/manpage-e2e.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "$name: FAIL: $*" >&2; failures=$((failures + 1)); }
+[[ -x "$tool" && -f "$page" ]] || skip "$tool or $page is not built"
+skip_unless_installed man
+make_work
 export LC_ALL=C.UTF-8
 
 MANWIDTH=80 man --warnings -l "$page" >"$work/page.txt" 2>"$work/warnings"
@@ -54,8 +50,4 @@ for text in "The refusal lists the first 50 places" "is asked on row 20" "READIN
   grep -qF -- "$text" "$work/flat.txt" || fail "the page does not say \"$text\""
 done
 
-if [[ $failures -ne 0 ]]; then
-  echo "$name: $failures check(s) failed" >&2
-  exit 1
-fi
-echo "$name: passed"
+finish

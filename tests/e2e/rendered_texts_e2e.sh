@@ -7,16 +7,10 @@
 # Usage: rendered_texts_e2e.sh BUILD_DIR SOURCE_DIR. Exits 77 (skipped) without the built tool.
 set -euo pipefail
 
-name=rendered_texts_e2e
-build=$(cd "${1:?usage: rendered_texts_e2e.sh BUILD_DIR SOURCE_DIR}" && pwd)
-source_dir=$(cd "${2:?usage: rendered_texts_e2e.sh BUILD_DIR SOURCE_DIR}" && pwd)
+source "$(dirname "$0")/tmux_harness.sh"
 tool="$build/selfdoc"
-[[ -x "$tool" && -f "$build/selfdoc-viewer" ]] ||
-  { echo "$name: skipped: $tool or its stub is not built" >&2; exit 77; }
-work=$(mktemp -d "${TMPDIR:-/tmp}/rendered-texts-e2e.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "$name: FAIL: $*" >&2; failures=$((failures + 1)); }
+[[ -x "$tool" && -f "$build/selfdoc-viewer" ]] || skip "$tool or its stub is not built"
+make_work
 export LC_ALL=C.UTF-8
 
 # Builds the text with the given options into DOC, its text output into DOC.txt, the build's
@@ -116,8 +110,4 @@ else
   fail "no manual page of bash (scripts/install-deps.sh installs it)"
 fi
 
-if [[ $failures -ne 0 ]]; then
-  echo "$name: $failures check(s) failed" >&2
-  exit 1
-fi
-echo "$name: passed"
+finish

@@ -10,26 +10,18 @@
 # Usage: windows_e2e.sh BUILD_DIR [SOURCE_DIR]
 set -uo pipefail
 
-build=$(cd "${1:-build}" && pwd)
-here=$(cd "$(dirname "$0")" && pwd)
+source "$(dirname "$0")/tmux_harness.sh"
 # Debian's wine64 package puts its loader in /usr/lib/wine; the wine package adds wine to PATH.
 wine=$(command -v wine64 || command -v wine || true)
 [[ -z "$wine" && -x /usr/lib/wine/wine64 ]] && wine=/usr/lib/wine/wine64
 wineserver=$(command -v wineserver || true)
 [[ -z "$wineserver" && -x /usr/lib/wine/wineserver ]] && wineserver=/usr/lib/wine/wineserver
-if [[ -z "$wine" || -z "$wineserver" ]]; then
-  echo "windows_e2e: skipped: Wine is not installed (scripts/install-deps.sh installs wine64)" >&2
-  exit 77
-fi
-if ! command -v dosbox >/dev/null; then
-  echo "windows_e2e: skipped: dosbox is not installed (scripts/install-deps.sh installs it)" >&2
-  exit 77
-fi
+[[ -n "$wine" && -n "$wineserver" ]] ||
+  skip "Wine is not installed (scripts/install-deps.sh installs wine64)"
+command -v dosbox >/dev/null ||
+  skip "dosbox is not installed (scripts/install-deps.sh installs it)"
 for program in "$build/selfdoc" "$build/selfdoc-windows.exe" "$build/selfdoc-pc.exe" \
   "$build/selfdoc-pc-test.exe" "$build/tests/dos_frames"; do
-  if [[ ! -e "$program" ]]; then
-    echo "windows_e2e: skipped: $program is not built" >&2
-    exit 77
-  fi
+  [[ -e "$program" ]] || skip "$program is not built"
 done
-exec python3 "$here/windows_frames.py" "$build" "${2:-$here/../..}" "$wine" "$wineserver"
+exec python3 "$here/windows_frames.py" "$build" "$source_dir" "$wine" "$wineserver"
