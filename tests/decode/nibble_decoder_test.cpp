@@ -22,9 +22,12 @@ struct Result {
   bool unfinished;
 };
 
-Result DecodeInPieces(const std::vector<uint8_t>& block, const std::vector<size_t>& pieces) {
+// Feeds the block in pieces of the given sizes (the rest in one last piece), decoding the lines
+// each piece completes.
+Result DecodeInPieces(const std::vector<uint8_t>& block, const std::vector<size_t>& pieces,
+                      const uint8_t* symbols = kSpaceAToN) {
   decode::NibbleDecoder d;
-  decode::StartDecoding(&d, kSpaceAToN);
+  decode::StartDecoding(&d, symbols);
   Result r;
   size_t at = 0;
   std::vector<size_t> sizes = pieces;
@@ -162,21 +165,7 @@ TEST(NibbleDecoder, AgreesWithTheRulesNibbleByNibble) {
       at += n;
     }
     for (const std::vector<size_t>& cut : {std::vector<size_t>{}, pieces}) {
-      decode::NibbleDecoder d;
-      decode::StartDecoding(&d, symbols);
-      Result got;
-      size_t at = 0;
-      std::vector<size_t> sizes = cut;
-      sizes.push_back(block.size());
-      for (size_t size : sizes) {
-        const size_t n = std::min(size, block.size() - at);
-        decode::FeedBlock(&d, block.data() + at, static_cast<uint32_t>(n));
-        at += n;
-        while (decode::DecodeLine(&d))
-          got.lines.emplace_back(reinterpret_cast<const char*>(d.CurrentLine.chars),
-                                 d.CurrentLine.length);
-      }
-      got.unfinished = decode::Unfinished(d);
+      const Result got = DecodeInPieces(block, cut, symbols);
       EXPECT_EQ(got.lines, expected.lines);
       EXPECT_EQ(got.unfinished, expected.unfinished);
     }
